@@ -382,8 +382,11 @@ void TDIBSharedImage::LoadImageData(TStream& Stream, bool MemoryImage, std::int6
   if (PixelOffset >= afterTables && PixelOffset <= Stream.Size() - stored) pixelsAt = PixelOffset;
   if (pixelsAt != Stream.Position() && Stream.Seek(pixelsAt, soFromBeginning) != pixelsAt) throw EReadError();
   if (Stream.Size() - pixelsAt < stored) throw EReadError();
-  if (width == 0 || height == 0) {
-    // An empty picture; its stored bytes are passed over.
+  if (width == 0 || height == 0 || stored == 0) {
+    // An empty picture: no pixels, or run-length data of no bytes, which
+    // would leave a picture with a size but no data (empty, yet as wide as
+    // its header) that is written as nothing and reads back as another.
+    // Its stored bytes are passed over.
     Stream.Seek(stored, soFromCurrent);
     return;
   }

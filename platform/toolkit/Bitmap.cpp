@@ -489,12 +489,8 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {
-  if (Stream->Size() - Stream->Position() <= 0) {
-    Clear();
-    FWidth = FHeight = 0;
-    Changed(this);
-    return;
-  }
+  // No bytes are no picture: an empty file is refused like any other that is
+  // not a bitmap, rather than loading as an empty picture nobody sees.
   LoadFromImage(DecodeBmp(Stream));
 }
 

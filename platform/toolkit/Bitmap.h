@@ -82,7 +82,8 @@ class TBitmap : public TGraphic {
   // Raises EInvalidGraphicOperation "Scan line index out of range".
   void* ScanLine(int Row);
 
-  // A BMP file; an empty stream gives an empty bitmap.
+  // A BMP file; an empty stream, as any other that is not one, raises
+  // EInvalidGraphic "Bitmap image is not valid" and leaves the bitmap as it was.
   void LoadFromStream(TStream* Stream) override;
   // A BMP file; nothing for an empty bitmap.
   void SaveToStream(TStream* Stream) override;

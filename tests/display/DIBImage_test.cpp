@@ -213,6 +213,17 @@ TEST(DIBImage, ZeroWidthOrHeightGivesAnEmptyImage) {
   img.LoadImageData(s, true);
   EXPECT_EQ(img.Size(), 0);
   EXPECT_EQ(s.Position(), static_cast<std::int64_t>(rle.size()) - 1);
+  // So is one with a size but no run-length data: it writes nothing, as an
+  // empty picture does, and so must read as one.
+  for (auto [bits, compression] : {std::pair{8, 1}, std::pair{4, 2}}) {
+    Bytes none = InfoHeader(4, 2, static_cast<std::uint16_t>(bits), static_cast<std::uint32_t>(compression), 0);
+    Append(none, QuadTable(1 << bits));
+    ImagePtr read = Load(none);
+    EXPECT_EQ(read->Size(), 0) << bits;
+    EXPECT_EQ(read->Width(), 0) << bits;
+    EXPECT_EQ(read->Height(), 0) << bits;
+    EXPECT_TRUE(Saved(*read).empty()) << bits;
+  }
 }
 
 TEST(DIBImage, TopDownReadsToTheSameMemoryAsBottomUp) {

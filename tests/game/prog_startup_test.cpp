@@ -88,6 +88,19 @@ TEST_F(GameProgramTest, AMissingPictureEndsStartUpWithTheToolkitText) {
   EXPECT_TRUE(Form1->State.Spells[1].Name.empty());  // the steps behind it did not run
 }
 
+// A picture file with no bytes is no picture: refused like any other file
+// that is not a bitmap, not loaded as an empty picture that never shows.
+TEST_F(GameProgramTest, AnEmptyPictureFileEndsStartUpAsAnInvalidBitmap) {
+  AddStandardData();
+  WriteBytes("data/images/Wojownik.bmp", {});
+  CreateForms();
+  Driver->AnswerNext([](TDialogEvent& D) { D.ClickOk(); });
+  Form1->Show();
+  ExpectStartUpFailed(this, *Driver, "Bitmap image is not valid");
+  EXPECT_EQ(Driver->Dialogs()[0].Text, "Bitmap image is not valid");
+  EXPECT_TRUE(Form1->State.Spells[1].Name.empty());  // the steps behind it did not run
+}
+
 TEST_F(GameProgramTest, AMissingMusicFileEndsStartUpNamingTheFile) {
   AddUnitType("a.unt", MakeUnitType("Wojownik"));
   AddBuildingType("k.bld", MakeBuildingType("Koszary"));

@@ -320,6 +320,7 @@ TEST(Bitmap, MalformedFilesAreRefused) {
     std::vector<BYTE> bytes;
   };
   std::vector<Case> cases;
+  cases.push_back({"no bytes at all", {}});
   cases.push_back({"not BM", [] {
                      BmpBuilder m = {};
                      m.u8('X');
@@ -407,11 +408,6 @@ TEST(Bitmap, MalformedFilesAreRefused) {
     } catch (const EInvalidGraphic& e) { EXPECT_STREQ(e.what(), "Bitmap image is not valid"); }
     EXPECT_EQ(bmp.Width(), 3);  // a failed read leaves the bitmap as it was
   }
-  // An empty stream gives an empty bitmap.
-  TBitmap bmp;
-  bmp.SetSize(2, 2);
-  LoadInto(bmp, {});
-  EXPECT_TRUE(bmp.Empty());
 }
 
 TEST(Bitmap, RunLengthDataNeverWritesOutsideThePicture) {
