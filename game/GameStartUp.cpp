@@ -5,8 +5,8 @@
 // step, the application's error box shows it and the game never runs.
 #include <string>
 
-#include "game/Form1.h"
-#include "game/Form6.h"
+#include "game/MainForm.h"
+#include "game/OpenMapForm.h"
 #include "platform/rtl/Files.h"
 #include "world/ObjectNames.h"
 #include "world/WorldFiles.h"

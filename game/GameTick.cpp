@@ -3,7 +3,7 @@
 // mode, the cursor's world position, then the release of the canvas and the
 // flip. Nothing runs before start-up has finished.
 #include "game/Combat.h"
-#include "game/Form1.h"
+#include "game/MainForm.h"
 #include "game/Movement.h"
 #include "game/Scene.h"
 #include "game/Simulation.h"

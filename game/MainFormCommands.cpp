@@ -6,17 +6,17 @@
 // "Wybierz", "Ustal" and "Zawołaj" are usable exactly while the game is not
 // waiting for a spell's target; every handler that can change the mode brings
 // them in line.
+#include "game/BuildForm.h"
 #include "game/CommandPanel.h"
-#include "game/Form1.h"
-#include "game/Form2.h"
-#include "game/Form3.h"
-#include "game/Form4.h"
-#include "game/Form5.h"
-#include "game/Form6.h"
+#include "game/MainForm.h"
 #include "game/MouseCommands.h"
 #include "game/ObjectLists.h"
+#include "game/OpenMapForm.h"
+#include "game/SelectForm.h"
 #include "game/SpellCasting.h"
+#include "game/SpellForm.h"
 #include "game/TrainBuildOrders.h"
+#include "game/TrainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/win/Window.h"

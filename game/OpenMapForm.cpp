@@ -1,9 +1,9 @@
-#include "game/Form6.h"
+#include "game/OpenMapForm.h"
 
 #include <string>
 
 #include "game/DialogFrame.h"
-#include "game/Form1.h"
+#include "game/MainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/FormBuilder.h"
 

@@ -87,7 +87,7 @@ class TForm1 : public TForm {
   // a wave the list does not hold stays silent.
   void PlaySound(int Index);
 
-  // The commands (Form1Commands.cpp): the mouse over the game surface, the
+  // The commands (MainFormCommands.cpp): the mouse over the game surface, the
   // view panel and the command bar.
   void DXDraw1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void DXDraw1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
