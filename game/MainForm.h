@@ -80,7 +80,7 @@ class TForm1 : public TForm {
   void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   // The map reader: reads the file chosen in the open-map dialog.
   void OpenButtonClick(TObject* Sender);
-  // One frame of the game.
+  // One frame of the game: RunFrame (GameTick.h) over the state.
   void DXTimer1Timer(TObject* Sender, std::int32_t LagCount);
 
   // Plays sound effect Index (the wave list's stored order) without waiting;
