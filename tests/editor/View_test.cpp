@@ -210,14 +210,14 @@ TEST_F(EditorTest, KeysScrollTheViewOnTabsOtherThanDane) {
   // "Dane": held keys do not scroll; the size fields stay enabled.
   Driver->KeyDown(VK_LEFT);
   for (int i = 0; i < 5; ++i) Advance(20);
-  EXPECT_EQ(F1->State().ScrollX, 0);
+  EXPECT_EQ(F1->State.ScrollX, 0);
   EXPECT_TRUE(F1->SpinEdit1->Enabled());
 
   Controls->ClickTab(F1->PageControl1, 1);
   for (int i = 0; i < 5; ++i) Advance(20);
   EXPECT_GT(ticks, 5);
-  EXPECT_GT(F1->State().ScrollX, 0);
-  EXPECT_EQ(F1->State().ScrollX, expectX);
+  EXPECT_GT(F1->State.ScrollX, 0);
+  EXPECT_EQ(F1->State.ScrollX, expectX);
   for (TSpinEdit* f : {F1->SpinEdit1, F1->SpinEdit2, F1->SpinEdit3}) EXPECT_FALSE(f->Enabled());
   Driver->KeyUp(VK_LEFT);
 
@@ -229,9 +229,9 @@ TEST_F(EditorTest, KeysScrollTheViewOnTabsOtherThanDane) {
   Driver->KeyUp('K');
   Driver->KeyUp(VK_NUMPAD0 + 6);
   Advance(20);
-  EXPECT_GT(F1->State().ScrollY, 0);
-  EXPECT_EQ(F1->State().ScrollY, expectY);
-  EXPECT_EQ(F1->State().ScrollX, expectX);
+  EXPECT_GT(F1->State.ScrollY, 0);
+  EXPECT_EQ(F1->State.ScrollY, expectY);
+  EXPECT_EQ(F1->State.ScrollX, expectX);
 
   Controls->ClickTab(F1->PageControl1, 0);
   Advance(20);
@@ -244,8 +244,8 @@ TEST_F(EditorTest, FrameShowsTheTerrainAndThePreview) {
   Start();
   F1->SpinEdit1->SetValue(10);
   F1->SpinEdit2->SetValue(10);
-  F1->State().Map.SetTerrainAt(10, 10, 2);
-  F1->State().HoverTerrain = 2;
+  F1->State.Map.SetTerrainAt(10, 10, 2);
+  F1->State.HoverTerrain = 2;
   Advance(20);
   Advance(20);
   TPixels px = Driver->ReadPixels(F1->DXDraw1);
@@ -262,7 +262,7 @@ TEST_F(EditorTest, FrameShowsTheTerrainAndThePreview) {
 TEST_F(EditorTest, TypeWithoutPictureIsToldOnce) {
   AddUnitType("mnich.unt", UnitType("Mnich"));
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   s.UnitCount = 1;
   s.Units[1].Name.Assign("Mnich");
   s.Units[1].Number = 1;
