@@ -77,6 +77,7 @@ void TForm1::FormActivate(TObject*) {
 
   // Returns once a map has been read, or when cancelling without a map has
   // told the application to end.
+  Form6->Game = &g;
   Form6->ShowModal();
 
   RefreshLists();

@@ -1,8 +1,9 @@
 // The game's main window: the drawing surface with its image lists, the frame
 // timer, input and sound components, the view panel at the right, the command
 // bar at the bottom, the hidden object list, the code box and the hidden
-// helpers of start-up (file list, open button, media player). It owns the
-// game's state, which the other windows reach through it.
+// helpers of start-up (file list, open button, media player). It holds the
+// game's state; the dialogs work on it through the pointer the main window
+// sets before showing them. Its frame timer calls RunFrame (GameTick.h).
 #pragma once
 
 #include <cstdint>

@@ -108,7 +108,10 @@ void TForm1::SpeedButton5Click(TObject*) {
                           "Informacja", MB_ICONINFORMATION | MB_OK);
 }
 
-void TForm1::SpeedButton6Click(TObject*) { Form6->ShowModal(); }
+void TForm1::SpeedButton6Click(TObject*) {
+  Form6->Game = &State;
+  Form6->ShowModal();
+}
 
 void TForm1::MusicButton1Click(TObject*) {
   if (MediaPlayer1) MediaPlayer1->Play();
