@@ -8,6 +8,7 @@
 #include "display/PictureCollection.h"
 #include "editor/BuildingForm.h"
 #include "editor/EditorPictures.h"
+#include "editor/EditorTick.h"
 #include "editor/EditorView.h"
 #include "editor/PlacedObjects.h"
 #include "editor/TerrainEditing.h"
@@ -360,18 +361,25 @@ void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
   } else if (tab >= 1 && tab <= 10) {
     for (TSpinEdit* f : {SpinEdit1, SpinEdit2, SpinEdit3})
       if (f->Enabled()) f->SetEnabled(false);
-    const TInputStates& st = DXInput1->States;
-    ScrollView(State, LagCount, st.Contains(stLeft), st.Contains(stRight), st.Contains(stUp), st.Contains(stDown));
   }
 
-  if (!DXDraw1->CanDraw()) return;
-  TDirectDrawSurface* back = DXDraw1->Surface();
-  back->Fill(0);
-  DXInput1->Update();
-
-  TImageListPictures pictures(back, {DXImageList1, DXImageList2, DXImageList3, DXImageList4});
+  TFrameWindow w;
+  w.Scroll = tab >= 1 && tab <= 10;
+  const TInputStates& st = DXInput1->States;
+  w.Left = st.Contains(stLeft);
+  w.Right = st.Contains(stRight);
+  w.Up = st.Contains(stUp);
+  w.Down = st.Contains(stDown);
+  w.Surface = DXDraw1->CanDraw() ? DXDraw1->Surface() : nullptr;
+  w.UpdateInput = [this] { DXInput1->Update(); };
+  TImageListPictures pictures(w.Surface, {DXImageList1, DXImageList2, DXImageList3, DXImageList4});
+  w.Pictures = &pictures;
+  w.Rows = MapRows();
+  w.Cols = MapCols();
+  w.Width = DXDraw1->Width();
+  w.Height = DXDraw1->Height();
   std::vector<std::string> missing;
-  DrawFrame(State, MapRows(), MapCols(), DXDraw1->Width(), DXDraw1->Height(), pictures, &missing);
+  if (!RunFrame(State, w, LagCount, &missing)) return;
   DXDraw1->Flip();
   // A type without a picture is told once; its objects are not drawn.
   for (const std::string& name : missing)

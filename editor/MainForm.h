@@ -2,7 +2,7 @@
 // control with the tabs "Dane", "Teren", "Jednostki" and "Budynki" below it,
 // the main menu, the image lists, the input component and the frame timer.
 // It holds the editor's state; its handlers call the rules kept beside it
-// (EditorView.h, TerrainEditing.h, MapFiles.h, PlacedObjects.h).
+// (EditorTick.h, EditorView.h, TerrainEditing.h, MapFiles.h, PlacedObjects.h).
 #pragma once
 
 #include <string>

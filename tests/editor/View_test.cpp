@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "editor/EditorTick.h"
 #include "editor/EditorView.h"
 
 using namespace sandreth;
@@ -271,4 +272,29 @@ TEST_F(EditorTest, TypeWithoutPictureIsToldOnce) {
   ASSERT_EQ(Driver->MessageBoxes().size(), 1u);
   EXPECT_EQ(Driver->MessageBoxes()[0].Text, "Image 'mnich' not found");
   EXPECT_TRUE(F1->DXDraw1->CanDraw());
+}
+
+TEST(EditorFrame, WithoutASurfaceTheFrameOnlyScrolls) {
+  // The frame over the state alone: the held arrows move the view on the
+  // tabs that scroll; with nothing to draw on, no picture is drawn and the
+  // input is not updated.
+  TEditorState s;
+  TRecordingPictures pictures;
+  int updates = 0;
+  TFrameWindow w;
+  w.Left = w.Down = true;
+  w.UpdateInput = [&] { ++updates; };
+  w.Pictures = &pictures;
+  w.Rows = w.Cols = 20;
+  w.Width = W;
+  w.Height = H;
+
+  EXPECT_FALSE(RunFrame(s, w, 10));
+  EXPECT_EQ(s.ScrollX, 0);  // "Dane" does not scroll
+  w.Scroll = true;
+  EXPECT_FALSE(RunFrame(s, w, 10));
+  EXPECT_EQ(s.ScrollX, 5);
+  EXPECT_EQ(s.ScrollY, -5);
+  EXPECT_EQ(updates, 0);
+  EXPECT_TRUE(pictures.Draws.empty());
 }
