@@ -31,6 +31,6 @@ TBuildingFields TForm3::Fields() const {
 
 void TForm3::SetFields(const TBuildingFields& F) { ShowCommon(F); }
 
-void TForm3::RefreshList() { Main()->RefreshBuildingList(); }
+void TForm3::RefreshList() { Form1->RefreshBuildingList(); }
 
 }  // namespace sandreth

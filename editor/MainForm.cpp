@@ -8,6 +8,7 @@
 #include "display/PictureCollection.h"
 #include "editor/BuildingForm.h"
 #include "editor/EditorPictures.h"
+#include "editor/EditorTick.h"
 #include "editor/EditorView.h"
 #include "editor/PlacedObjects.h"
 #include "editor/TerrainEditing.h"
@@ -114,9 +115,7 @@ TMenuItem* AddMenuItem(TForm1* Owner, TMenuItem* Parent, const char* Name, const
 
 }  // namespace
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner), FState(std::make_unique<TEditorState>()) { CreateComponents(); }
-
-TForm1::~TForm1() = default;
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { CreateComponents(); }
 
 void TForm1::CreateComponents() {
   TRow data(this), elevation(this), units(this), buildings(this);
@@ -322,7 +321,7 @@ void TForm1::FormActivate(TObject*) {
 }
 
 void TForm1::StartUp() {
-  TEditorState& s = *FState;
+  TEditorState& s = State;
   s.AppDir = GetCurrentDir();
   FileListBox1->SetDirectory(s.AppDir + "\\data");
   const int count = FileListBox1->Items()->Count();
@@ -362,18 +361,25 @@ void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
   } else if (tab >= 1 && tab <= 10) {
     for (TSpinEdit* f : {SpinEdit1, SpinEdit2, SpinEdit3})
       if (f->Enabled()) f->SetEnabled(false);
-    const TInputStates& st = DXInput1->States;
-    ScrollView(*FState, LagCount, st.Contains(stLeft), st.Contains(stRight), st.Contains(stUp), st.Contains(stDown));
   }
 
-  if (!DXDraw1->CanDraw()) return;
-  TDirectDrawSurface* back = DXDraw1->Surface();
-  back->Fill(0);
-  DXInput1->Update();
-
-  TImageListPictures pictures(back, {DXImageList1, DXImageList2, DXImageList3, DXImageList4});
+  TFrameWindow w;
+  w.Scroll = tab >= 1 && tab <= 10;
+  const TInputStates& st = DXInput1->States;
+  w.Left = st.Contains(stLeft);
+  w.Right = st.Contains(stRight);
+  w.Up = st.Contains(stUp);
+  w.Down = st.Contains(stDown);
+  w.Surface = DXDraw1->CanDraw() ? DXDraw1->Surface() : nullptr;
+  w.UpdateInput = [this] { DXInput1->Update(); };
+  TImageListPictures pictures(w.Surface, {DXImageList1, DXImageList2, DXImageList3, DXImageList4});
+  w.Pictures = &pictures;
+  w.Rows = MapRows();
+  w.Cols = MapCols();
+  w.Width = DXDraw1->Width();
+  w.Height = DXDraw1->Height();
   std::vector<std::string> missing;
-  DrawFrame(*FState, MapRows(), MapCols(), DXDraw1->Width(), DXDraw1->Height(), pictures, &missing);
+  if (!RunFrame(State, w, LagCount, &missing)) return;
   DXDraw1->Flip();
   // A type without a picture is told once; its objects are not drawn.
   for (const std::string& name : missing)
@@ -384,34 +390,34 @@ void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
 void TForm1::DrawMap() {
   if (!DXDraw1->CanDraw()) return;
   TImageListPictures pictures(DXDraw1->Surface(), {DXImageList1, DXImageList2, DXImageList3, DXImageList4});
-  sandreth::DrawMap(*FState, MapRows(), MapCols(), DXDraw1->Width(), DXDraw1->Height(), pictures);
+  sandreth::DrawMap(State, MapRows(), MapCols(), DXDraw1->Width(), DXDraw1->Height(), pictures);
 }
 
 // ---- Terrain editing --------------------------------------------------------
 
-void TForm1::DXDraw1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { FState->Painting = true; }
-void TForm1::DXDraw1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { FState->Painting = false; }
+void TForm1::DXDraw1MouseDown(TObject*, TMouseButton, TShiftState, int, int) { State.Painting = true; }
+void TForm1::DXDraw1MouseUp(TObject*, TMouseButton, TShiftState, int, int) { State.Painting = false; }
 
 void TForm1::DXDraw1MouseMove(TObject*, TShiftState, int X, int Y) {
-  if (!PointerMoved(*FState, MapRows(), MapCols(), DXDraw1->Width(), DXDraw1->Height(), X, Y,
+  if (!PointerMoved(State, MapRows(), MapCols(), DXDraw1->Width(), DXDraw1->Height(), X, Y,
                     static_cast<std::uint8_t>(SpinEdit4->Value())))
     return;
-  Label4->SetCaption("X: " + std::to_string(FState->HoverRow) + ", Y: " + std::to_string(FState->HoverCol));
+  Label4->SetCaption("X: " + std::to_string(State.HoverRow) + ", Y: " + std::to_string(State.HoverCol));
 }
 
-void TForm1::SpeedButton3Click(TObject*) { FState->PaintTerrain = 0; }
-void TForm1::TerrainButton1Click(TObject*) { FState->PaintTerrain = 1; }
-void TForm1::SpeedButton5Click(TObject*) { FState->PaintTerrain = 2; }
-void TForm1::SpeedButton4Click(TObject*) { FState->PaintTerrain = 3; }
-void TForm1::SpeedButton7Click(TObject*) { FState->PaintTerrain = 4; }
-void TForm1::SpeedButton6Click(TObject*) { FState->PaintTerrain = 5; }
-void TForm1::SpeedButton8Click(TObject*) { FState->PaintTerrain = 6; }
+void TForm1::SpeedButton3Click(TObject*) { State.PaintTerrain = 0; }
+void TForm1::TerrainButton1Click(TObject*) { State.PaintTerrain = 1; }
+void TForm1::SpeedButton5Click(TObject*) { State.PaintTerrain = 2; }
+void TForm1::SpeedButton4Click(TObject*) { State.PaintTerrain = 3; }
+void TForm1::SpeedButton7Click(TObject*) { State.PaintTerrain = 4; }
+void TForm1::SpeedButton6Click(TObject*) { State.PaintTerrain = 5; }
+void TForm1::SpeedButton8Click(TObject*) { State.PaintTerrain = 6; }
 
-void TForm1::RandomizeTerrain() { sandreth::RandomizeTerrain(*FState, MapRows(), MapCols(), SpinEdit3->Value()); }
+void TForm1::RandomizeTerrain() { sandreth::RandomizeTerrain(State, MapRows(), MapCols(), SpinEdit3->Value()); }
 void TForm1::SpeedButton1Click(TObject*) { RandomizeTerrain(); }
 void TForm1::Losuj1Click(TObject*) { RandomizeTerrain(); }
 
-void TForm1::SpeedButton2Click(TObject*) { ZeroTerrain(*FState, MapRows(), MapCols()); }
+void TForm1::SpeedButton2Click(TObject*) { ZeroTerrain(State, MapRows(), MapCols()); }
 
 void TForm1::Zeruj1Click(TObject* Sender) { SpeedButton2Click(Sender); }
 
@@ -444,7 +450,7 @@ void TForm1::ShowMapFields(const TMapFields& Fields) {
 
 void TForm1::Zapisz1Click(TObject*) {
   if (!SaveDialog1->Execute()) return;
-  const TMapFile file = BuildMapFile(*FState, MapFields());
+  const TMapFile file = BuildMapFile(State, MapFields());
   WriteMapFile(SaveDialog1->FileName(), file);
 }
 
@@ -452,11 +458,11 @@ void TForm1::Otwrz1Click(TObject*) {
   if (!OpenDialog1->Execute()) return;
   auto file = std::make_unique<TMapFile>();
   ReadMapFile(OpenDialog1->FileName(), *file);
-  const TMapFields fields = ApplyOpenedMap(*FState, *file);
+  const TMapFields fields = ApplyOpenedMap(State, *file);
   ComboBox2->Clear();
   ComboBox4->Clear();
-  for (const std::string& id : UnitIdentifiers(*FState)) ComboBox2->Items()->Add(id);
-  for (const std::string& id : BuildingIdentifiers(*FState)) ComboBox4->Items()->Add(id);
+  for (const std::string& id : UnitIdentifiers(State)) ComboBox2->Items()->Add(id);
+  for (const std::string& id : BuildingIdentifiers(State)) ComboBox4->Items()->Add(id);
   ShowMapFields(fields);
 }
 
@@ -473,40 +479,48 @@ void TForm1::Oprogramie1Click(TObject*) {
 
 void TForm1::RefreshUnitList() {
   ComboBox2->Clear();
-  for (const std::string& id : UnitIdentifiers(*FState)) ComboBox2->Items()->Add(id);
+  for (const std::string& id : UnitIdentifiers(State)) ComboBox2->Items()->Add(id);
   if (ComboBox2->Items()->Count() > 0) ComboBox2->SetItemIndex(0);
 }
 
 void TForm1::RefreshBuildingList() {
   ComboBox4->Clear();
-  for (const std::string& id : BuildingIdentifiers(*FState)) ComboBox4->Items()->Add(id);
+  for (const std::string& id : BuildingIdentifiers(State)) ComboBox4->Items()->Add(id);
   if (ComboBox4->Items()->Count() > 0) ComboBox4->SetItemIndex(0);
 }
 
-void TForm1::SpeedButton9Click(TObject*) { Form2->ShowToCreate(this, ComboBox1); }
+void TForm1::SpeedButton9Click(TObject*) {
+  Form2->Editor = &State;
+  Form2->ShowToCreate(ComboBox1);
+}
 
 void TForm1::SpeedButton10Click(TObject*) {
-  Form2->ShowToEdit(this, FindUnitSlot(*FState, ComboBox2->Text()), ComboBox1);
+  Form2->Editor = &State;
+  Form2->ShowToEdit(FindUnitSlot(State, ComboBox2->Text()), ComboBox1);
 }
 
 void TForm1::SpeedButton11Click(TObject*) {
   const int i = ComboBox2->ItemIndex();
   const std::string id = i >= 0 ? ComboBox2->Items()->Strings(i) : std::string();
-  if (!id.empty()) DeleteUnits(*FState, id);
+  if (!id.empty()) DeleteUnits(State, id);
 }
 
-void TForm1::SpeedButton12Click(TObject*) { Form3->ShowToCreate(this, ComboBox3); }
+void TForm1::SpeedButton12Click(TObject*) {
+  Form3->Editor = &State;
+  Form3->ShowToCreate(ComboBox3);
+}
 
 void TForm1::SpeedButton13Click(TObject*) {
   // A building is edited by its selected entry, not by typed text.
   const int i = ComboBox4->ItemIndex();
-  Form3->ShowToEdit(this, i >= 0 ? FindBuildingSlot(*FState, ComboBox4->Items()->Strings(i)) : 0, ComboBox3);
+  Form3->Editor = &State;
+  Form3->ShowToEdit(i >= 0 ? FindBuildingSlot(State, ComboBox4->Items()->Strings(i)) : 0, ComboBox3);
 }
 
 void TForm1::SpeedButton14Click(TObject*) {
   const int i = ComboBox4->ItemIndex();
   const std::string id = i >= 0 ? ComboBox4->Items()->Strings(i) : std::string();
-  if (!id.empty()) DeleteBuildings(*FState, id);
+  if (!id.empty()) DeleteBuildings(State, id);
 }
 
 }  // namespace sandreth

@@ -1,11 +1,10 @@
 // The editor's main window "Sandreth": the drawing view on top, the page
 // control with the tabs "Dane", "Teren", "Jednostki" and "Budynki" below it,
 // the main menu, the image lists, the input component and the frame timer.
-// It owns the editor's state; its handlers call the rules kept beside it
-// (EditorView.h, TerrainEditing.h, MapFiles.h, PlacedObjects.h).
+// It holds the editor's state; its handlers call the rules kept beside it
+// (EditorTick.h, EditorView.h, TerrainEditing.h, MapFiles.h, PlacedObjects.h).
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "display/DXDraw.h"
@@ -28,10 +27,9 @@ namespace sandreth {
 class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* AOwner);
-  ~TForm1() override;
 
-  TEditorState& State() { return *FState; }
-  const TEditorState& State() const { return *FState; }
+  // The world and the view of this run of the editor.
+  TEditorState State;
 
   // Rows and columns as the size fields give them (10 to 250).
   int MapRows() const;
@@ -158,7 +156,6 @@ class TForm1 : public TForm {
   TMapFields MapFields() const;
   void ShowMapFields(const TMapFields& Fields);
 
-  std::unique_ptr<TEditorState> FState;
   bool FStartedUp = false;
 };
 

@@ -11,10 +11,10 @@ TMapFile BuildMapFile(TEditorState& State, const TMapFields& Fields) {
   State.Map.MapCols = ClampMapSide(Fields.Cols);
 
   TMapFile file;
-  for (int i = 1; i <= State.UnitCount && i <= MaxUnits; ++i)
+  for (int i = 1; i <= ClampCount(State.UnitCount, MaxUnits); ++i)
     if (!State.Units[static_cast<size_t>(i)].Free())
       file.Units[static_cast<size_t>(i)] = State.Units[static_cast<size_t>(i)];
-  for (int i = 1; i <= State.BuildingCount && i <= MaxBuildings; ++i)
+  for (int i = 1; i <= ClampCount(State.BuildingCount, MaxBuildings); ++i)
     if (!State.Buildings[static_cast<size_t>(i)].Free())
       file.Buildings[static_cast<size_t>(i)] = State.Buildings[static_cast<size_t>(i)];
   file.Map = State.Map;
@@ -26,18 +26,10 @@ TMapFile BuildMapFile(TEditorState& State, const TMapFields& Fields) {
 
 TMapFields ApplyOpenedMap(TEditorState& State, const TMapFile& Map) {
   State.Map = Map.Map;
-  State.Units = TUnitTable{};
-  State.Buildings = TBuildingTable{};
-  State.UnitCount = 0;
-  State.BuildingCount = 0;
   // Named slots keep their order and close up from slot 1, so the counts
   // cover every object even when the file has free slots between them.
-  for (int i = 1; i <= MaxUnits; ++i)
-    if (!Map.Units[static_cast<size_t>(i)].Free())
-      State.Units[static_cast<size_t>(++State.UnitCount)] = Map.Units[static_cast<size_t>(i)];
-  for (int i = 1; i <= MaxBuildings; ++i)
-    if (!Map.Buildings[static_cast<size_t>(i)].Free())
-      State.Buildings[static_cast<size_t>(++State.BuildingCount)] = Map.Buildings[static_cast<size_t>(i)];
+  State.UnitCount = PackNamedSlots(State.Units, Map.Units);
+  State.BuildingCount = PackNamedSlots(State.Buildings, Map.Buildings);
 
   TMapFields fields;
   fields.Rows = Map.Map.MapRows;

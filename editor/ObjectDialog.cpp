@@ -131,9 +131,8 @@ void SelectTypeName(TComboBox* Combo, const std::string& Name) {
 
 // ---- Showing, OK and Anuluj -------------------------------------------------
 
-void TObjectDialog::ShowToCreate(TForm1* MainWindow, TComboBox* Types) {
-  FMain = MainWindow;
-  TEditorState& state = FMain->State();
+void TObjectDialog::ShowToCreate(TComboBox* Types) {
+  TEditorState& state = *Editor;
   if (Count(state) >= Capacity()) {
     ShowMessage(FFull);
     return;
@@ -144,10 +143,9 @@ void TObjectDialog::ShowToCreate(TForm1* MainWindow, TComboBox* Types) {
   ShowModal();
 }
 
-void TObjectDialog::ShowToEdit(TForm1* MainWindow, int Slot, TComboBox* Types) {
+void TObjectDialog::ShowToEdit(int Slot, TComboBox* Types) {
   if (Slot == 0) return;
-  FMain = MainWindow;
-  TEditorState& state = FMain->State();
+  TEditorState& state = *Editor;
   state.EditIndex = Slot;
   ComboBox1->Items()->Assign(Types->Items());
   ShowSlot(state, Slot);
@@ -157,7 +155,7 @@ void TObjectDialog::ShowToEdit(TForm1* MainWindow, int Slot, TComboBox* Types) {
 void TObjectDialog::SpeedButton1Click(TObject*) {
   // Without a type name, or with every slot taken, nothing is written, the
   // user is told why and the dialog stays open.
-  TEditorState& state = FMain->State();
+  TEditorState& state = *Editor;
   if (ComboBox1->Text().empty()) {
     ShowMessage(FNoType);
     return;

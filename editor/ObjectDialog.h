@@ -4,8 +4,9 @@
 // "OK" and "Anuluj". Showing the dialog to create or to edit a slot, writing
 // the slot on OK (or telling the user why not), and resetting the fields on
 // Anuluj work the same for both; each dialog adds its own fields and names
-// its table. The main window hands itself over when it shows the dialog: the
-// dialog works on its state and refreshes its lists.
+// its table. The main window sets the state the dialog works on before it
+// shows the dialog; the dialog refreshes the main window's list of what it
+// wrote.
 #pragma once
 
 #include <string>
@@ -19,10 +20,11 @@
 
 namespace sandreth {
 
-class TForm1;
-
 class TObjectDialog : public TForm {
  public:
+  // The editor the dialog works on; the main window sets it before showing.
+  TEditorState* Editor = nullptr;
+
   TShape* Shape1 = nullptr;
   TLabel* Label1 = nullptr;
   TGroupBox* GroupBox1 = nullptr;  // "Pozycja"
@@ -39,10 +41,10 @@ class TObjectDialog : public TForm {
   // "Utwórz": a new object of the type chosen in Types (the main window's
   // type list), with the fields as the last use left them. With every slot
   // taken the user is told so and the dialog does not open.
-  void ShowToCreate(TForm1* MainWindow, TComboBox* Types);
+  void ShowToCreate(TComboBox* Types);
   // "Edytuj": slot Slot's values in the fields, the type list from Types.
   // Slot 0 (an entry whose object is gone) opens nothing.
-  void ShowToEdit(TForm1* MainWindow, int Slot, TComboBox* Types);
+  void ShowToEdit(int Slot, TComboBox* Types);
 
   // "OK": writes the slot and closes, or tells the user why not and stays.
   void SpeedButton1Click(TObject* Sender);
@@ -85,15 +87,12 @@ class TObjectDialog : public TForm {
   virtual int WriteSlot(TEditorState& State) = 0;
   // The main window's list of placed objects, rebuilt.
   virtual void RefreshList() = 0;
-  // The main window that showed the dialog.
-  TForm1* Main() const { return FMain; }
   // Shows slot Slot's values in the fields.
   virtual void ShowSlot(const TEditorState& State, int Slot) = 0;
   // Sets the dialog's own fields back to their start values.
   virtual void ResetOwnFields() {}
 
  private:
-  TForm1* FMain = nullptr;
   std::string FNoType, FFull;
   int FBoxWidth = 0;
 };

@@ -43,7 +43,7 @@ void TForm2::SetFields(const TUnitFields& F) {
   SpinEdit6->SetValue(F.ManaPct);
 }
 
-void TForm2::RefreshList() { Main()->RefreshUnitList(); }
+void TForm2::RefreshList() { Form1->RefreshUnitList(); }
 
 void TForm2::ResetOwnFields() {
   SpinEdit3->SetValue(0);

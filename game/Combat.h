@@ -8,13 +8,10 @@
 // wave index (sndWarrior ... sndBoom); an empty sink keeps the passes silent.
 #pragma once
 
-#include <functional>
-
 #include "game/GameState.h"
+#include "game/MessageSink.h"
 
 namespace korvel {
-
-using TSoundSink = std::function<void(int WaveIndex)>;
 
 void RunCombat(TGameState& S, const TSoundSink& Sound);
 

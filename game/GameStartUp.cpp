@@ -5,8 +5,8 @@
 // step, the application's error box shows it and the game never runs.
 #include <string>
 
-#include "game/Form1.h"
-#include "game/Form6.h"
+#include "game/MainForm.h"
+#include "game/OpenMapForm.h"
 #include "platform/rtl/Files.h"
 #include "world/ObjectNames.h"
 #include "world/WorldFiles.h"
@@ -77,6 +77,7 @@ void TForm1::FormActivate(TObject*) {
 
   // Returns once a map has been read, or when cancelling without a map has
   // told the application to end.
+  Form6->Game = &g;
   Form6->ShowModal();
 
   RefreshLists();

@@ -1,65 +1,65 @@
-// One frame of the game, in its order of work: the simulation steps, the
-// clear and the input, the terrain, movement and combat, the scene, follow
-// mode, the cursor's world position, then the release of the canvas and the
-// flip. Nothing runs before start-up has finished.
+#include "game/GameTick.h"
+
+#include "display/DirectDrawSurface.h"
 #include "game/Combat.h"
-#include "game/Form1.h"
+#include "game/MainForm.h"
 #include "game/Movement.h"
-#include "game/Scene.h"
 #include "game/Simulation.h"
 
 namespace korvel {
 
-void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
-  TGameState& g = State;
-  if (g.GameRunning == 0) return;
-  const TSoundSink sound = [this](int Index) { PlaySound(Index); };
-  const std::int32_t width = DXDraw1->Width();
-  const std::int32_t height = DXDraw1->Height();
+bool RunFrame(TGameState& S, const TFrameWindow& Window, std::int32_t LagCount) {
+  if (S.GameRunning == 0) return false;
+  const TScene& scene = Window.Scene;
 
-  AdvanceTickAndMana(g);
-  ComputeSlowFlags(g);
-  AdvanceTraining(g, sound);
-  AdvanceConstruction(g, sound);
-
-  // A surface that cannot be drawn on now (not yet made, or lost) leaves
-  // this frame undrawn; the world goes on all the same.
-  TScene scene;
-  scene.Surface = DXDraw1->CanDraw() ? DXDraw1->Surface() : nullptr;
-  scene.DXImageList1 = DXImageList1;
-  scene.DXImageList2 = DXImageList2;
-  scene.DXImageList3 = DXImageList3;
-  scene.DXImageList4 = DXImageList4;
-  scene.Width = width;
-  scene.Height = height;
-  scene.ShowBorder = CheckBox3->Checked();
+  AdvanceTickAndMana(S);
+  ComputeSlowFlags(S);
+  AdvanceTraining(S, Window.Sound);
+  AdvanceConstruction(S, Window.Sound);
 
   if (scene.Surface) scene.Surface->Fill(0);
-  DXInput1->Update();
-  ScrollByInput(g, DXInput1->States, LagCount);
-  g.HalfWidth = width / 2;
-  g.HalfHeight = height / 2;
+  ScrollByInput(S, Window.ReadInput(), LagCount);
+  S.HalfWidth = scene.Width / 2;
+  S.HalfHeight = scene.Height / 2;
 
-  DrawMap(g, scene);
-  DrawClickMarker(g, scene);
-  MoveUnits(g);
-  RunCombat(g, sound);
-  DrawObjects(g, scene);
-  DrawConstruction(g, scene);
+  DrawMap(S, scene);
+  DrawClickMarker(S, scene);
+  MoveUnits(S);
+  RunCombat(S, Window.Sound);
+  DrawObjects(S, scene);
+  DrawConstruction(S, scene);
 
-  FollowSelected(g, CheckBox2->Checked());
-  // The pointer in the drawing control's own coordinates, as the mouse
-  // handlers get it.
-  SetCursorWorld(g, DXDraw1->ScreenToClient(Mouse->CursorPos()), width, height);
+  FollowSelected(S, Window.Follow());
+  SetCursorWorld(S, Window.Pointer(), scene.Width, scene.Height);
 
-  DrawCursorAndIcons(g, scene);
-  DrawNumbersAndFrames(g, scene);
-  DrawSelectionLabels(g, scene);
+  DrawCursorAndIcons(S, scene);
+  DrawNumbersAndFrames(S, scene);
+  DrawSelectionLabels(S, scene);
 
-  if (scene.Surface) {
-    scene.Surface->Canvas()->Release();
-    DXDraw1->Flip();
-  }
+  if (!scene.Surface) return false;
+  scene.Surface->Canvas()->Release();
+  return true;
+}
+
+void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
+  if (State.GameRunning == 0) return;
+  TFrameWindow w;
+  w.Scene.Surface = DXDraw1->CanDraw() ? DXDraw1->Surface() : nullptr;
+  w.Scene.DXImageList1 = DXImageList1;
+  w.Scene.DXImageList2 = DXImageList2;
+  w.Scene.DXImageList3 = DXImageList3;
+  w.Scene.DXImageList4 = DXImageList4;
+  w.Scene.Width = DXDraw1->Width();
+  w.Scene.Height = DXDraw1->Height();
+  w.Scene.ShowBorder = CheckBox3->Checked();
+  w.ReadInput = [this]() -> const TInputStates& {
+    DXInput1->Update();
+    return DXInput1->States;
+  };
+  w.Follow = [this] { return CheckBox2->Checked(); };
+  w.Pointer = [this] { return DXDraw1->ScreenToClient(Mouse->CursorPos()); };
+  w.Sound = [this](int Index) { PlaySound(Index); };
+  if (RunFrame(State, w, LagCount)) DXDraw1->Flip();
 }
 
 }  // namespace korvel

@@ -2,9 +2,9 @@
 #include <exception>
 #include <memory>
 
-#include "game/Form1.h"
-#include "game/Form6.h"
+#include "game/MainForm.h"
 #include "game/MapLoading.h"
+#include "game/OpenMapForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/win/Window.h"
 #include "world/WorldFiles.h"

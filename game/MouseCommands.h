@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/Combat.h"
 #include "game/GameState.h"
+#include "game/MessageSink.h"
 #include "platform/toolkit/Controls.h"
 
 namespace korvel {

@@ -18,12 +18,8 @@ namespace korvel {
 std::int32_t Distance(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
 
 // The live slots: 1 to the count, never beyond the table.
-inline int LiveUnits(const TGameState& S) {
-  return S.UnitCount < 0 ? 0 : (S.UnitCount > MaxUnits ? MaxUnits : S.UnitCount);
-}
-inline int LiveBuildings(const TGameState& S) {
-  return S.BuildingCount < 0 ? 0 : (S.BuildingCount > MaxBuildings ? MaxBuildings : S.BuildingCount);
-}
+inline int LiveUnits(const TGameState& S) { return ClampCount(S.UnitCount, MaxUnits); }
+inline int LiveBuildings(const TGameState& S) { return ClampCount(S.BuildingCount, MaxBuildings); }
 
 // Removes the object in Slot (1 to the count; other slots are left alone):
 // the record of the last slot moves into it, the last slot is zeroed and

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "game/Combat.h"
 #include "game/GameState.h"
+#include "game/MessageSink.h"
 #include "input_sound/DXInput.h"
 #include "platform/win/Types.h"
 

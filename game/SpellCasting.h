@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "game/Combat.h"
 #include "game/GameState.h"
 #include "game/MessageSink.h"
 

@@ -11,13 +11,8 @@
 
 namespace korvel {
 
-inline int UsedUnitTypes(const TWorldTables& W) {
-  return W.UnitTypeCount < 0 ? 0 : (W.UnitTypeCount > MaxUnitTypes ? MaxUnitTypes : W.UnitTypeCount);
-}
-inline int UsedBuildingTypes(const TWorldTables& W) {
-  return W.BuildingTypeCount < 0 ? 0
-                                 : (W.BuildingTypeCount > MaxBuildingTypes ? MaxBuildingTypes : W.BuildingTypeCount);
-}
+inline int UsedUnitTypes(const TWorldTables& W) { return ClampCount(W.UnitTypeCount, MaxUnitTypes); }
+inline int UsedBuildingTypes(const TWorldTables& W) { return ClampCount(W.BuildingTypeCount, MaxBuildingTypes); }
 
 // Calls Fn(const TUnitType&) for every unit type named Name, in table order.
 template <typename F>

@@ -7,10 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/ProgramMain.h"
 #include "previews/Previews.h"
-
-using namespace korvel;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -22,7 +19,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out);
     const std::string start = std::filesystem::absolute(argv[1]).string();
     WritePreviewPictures(out);
-    RegisterGameModules();
     WriteMapViews(start, out);
     return 0;
   } catch (const std::exception& e) {

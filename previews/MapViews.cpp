@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "assets/generator/WorldData.h"
-#include "game/Form1.h"
-#include "game/Form6.h"
-#include "game/ProgramMain.h"
+#include "game/Korvel.h"
+#include "game/MainForm.h"
+#include "game/OpenMapForm.h"
 #include "platform/ddraw/DDrawEmulation.h"
 #include "platform/toolkit/TestDriver.h"
 #include "platform/win/Time.h"
@@ -43,7 +43,7 @@ void Shoot(const std::string& Start, const std::string& MapFile, const std::stri
   UseManualClock(0);
   auto app = std::make_unique<TApplication>();
   auto driver = std::make_unique<TTestDriver>();
-  CreateGameForms();
+  CreateKorvelForms();
   driver->AnswerNext([&](TDialogEvent& D) {
     if (D.Form != Form6) return;
     Form6->FileListBox1->Update();

@@ -17,6 +17,15 @@ int CountNamed(const Table& t) {
     if (!t[i].Name.Empty()) ++n;
   return n;
 }
+
+template <typename Table>
+int PackNamed(Table& Dest, const Table& Source) {
+  int count = 0;
+  for (std::size_t i = 1; i < Source.size(); ++i)
+    if (!Source[i].Free()) Dest[static_cast<std::size_t>(++count)] = Source[i];
+  for (std::size_t i = static_cast<std::size_t>(count) + 1; i < Dest.size(); ++i) Dest[i] = {};
+  return count;
+}
 }  // namespace
 
 void TMapBlock::Serialize(std::uint8_t* Out) const {
@@ -49,3 +58,6 @@ bool AddBuildingType(TWorldTables& World, const TBuildingType& Type) {
 
 int CountNamedSlots(const TUnitTable& Units) { return CountNamed(Units); }
 int CountNamedSlots(const TBuildingTable& Buildings) { return CountNamed(Buildings); }
+
+int PackNamedSlots(TUnitTable& Dest, const TUnitTable& Source) { return PackNamed(Dest, Source); }
+int PackNamedSlots(TBuildingTable& Dest, const TBuildingTable& Source) { return PackNamed(Dest, Source); }

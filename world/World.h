@@ -27,6 +27,13 @@ constexpr std::uint8_t tkWater = 2;
 // 3 to 6: four kinds of raised ground.
 constexpr std::uint8_t MaxElevation = 9;
 
+// A count as far as a walk over its table may take it: 0 to Max. Counts and
+// sizes come from files and from the rules' arithmetic; every walk over slots
+// 1 to a count stays inside the table.
+inline int ClampCount(std::int32_t Count, int Max) {
+  return Count < 0 ? 0 : (Count > Max ? Max : static_cast<int>(Count));
+}
+
 using TUnitTable = std::array<TUnit, MaxUnits + 1>;
 using TBuildingTable = std::array<TBuilding, MaxBuildings + 1>;
 using TUnitTypeTable = std::array<TUnitType, MaxUnitTypes + 1>;
@@ -67,7 +74,7 @@ struct TMapBlock {
   void Deserialize(const std::uint8_t* In);
 
  private:
-  static int Limit(std::int32_t V) { return V < 0 ? 0 : (V > MapSize ? MapSize : static_cast<int>(V)); }
+  static int Limit(std::int32_t V) { return ClampCount(V, MapSize); }
 };
 
 static_assert(TMapBlock::SerializedSize == 125109);
@@ -93,3 +100,10 @@ bool AddBuildingType(TWorldTables& World, const TBuildingType& Type);
 // Number of slots 1 to 150 whose Name is not empty.
 int CountNamedSlots(const TUnitTable& Units);
 int CountNamedSlots(const TBuildingTable& Buildings);
+
+// The named slots of Source, in their order, closed up from slot 1 of Dest;
+// every later slot of Dest is cleared. Returns the number of named slots: a
+// map's objects as a program holds them, its count covering every one even
+// where the file has free slots between them.
+int PackNamedSlots(TUnitTable& Dest, const TUnitTable& Source);
+int PackNamedSlots(TBuildingTable& Dest, const TBuildingTable& Source);

@@ -59,7 +59,7 @@ struct TEditorBench {
     Form1->Show();
     Driver->Pump(3);
 
-    TEditorState& s = Form1->State();
+    TEditorState& s = Form1->State;
     Form1->SpinEdit1->SetValue(250);
     Form1->SpinEdit2->SetValue(250);
     SetRandSeed(1);
@@ -129,7 +129,7 @@ class TNoPictures : public TEditorPictures {
 void BM_EditorFrameWalk_250x250(benchmark::State& State) {
   TEditorBench& b = Bench();
   TNoPictures none;
-  for (auto _ : State) DrawFrame(Form1->State(), 250, 250, 792, 478, none);
+  for (auto _ : State) DrawFrame(Form1->State, 250, 250, 792, 478, none);
   State.counters["fps"] = benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
   (void)b;
 }

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "bench/BenchRatios.h"
-#include "game/Form1.h"
-#include "game/Form6.h"
+#include "game/Korvel.h"
+#include "game/MainForm.h"
 #include "game/ObjectLists.h"
-#include "game/ProgramMain.h"
+#include "game/OpenMapForm.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TestDriver.h"
@@ -40,7 +40,7 @@ class TRunningGame {
     fs::current_path(BRASK_PLAY_DIR);
     App = std::make_unique<TApplication>();
     Driver = std::make_unique<TTestDriver>();
-    CreateGameForms();
+    CreateKorvelForms();
     TDXDrawOptions options = Form1->DXDraw1->Options();
     options.Exclude(doWaitVBlank);
     Form1->DXDraw1->SetOptions(options);
@@ -85,7 +85,7 @@ void BM_StartToOpenMapDialog(benchmark::State& State) {
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       Form6->SpeedButton2->Click();  // no map: the program ends
     });
-    CreateGameForms();
+    CreateKorvelForms();
     Form1->Show();
     State.SetIterationTime(seconds);
     driver.reset();
@@ -164,7 +164,6 @@ BENCHMARK(BM_ObjectListRefresh300)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  RegisterGameModules();
   if (!fs::exists(fs::path(BRASK_PLAY_DIR) / LargeMap)) {
     std::fprintf(stderr, "No %s in %s: build the target brask_assets first.\n", LargeMap, BRASK_PLAY_DIR);
     return 1;

@@ -32,10 +32,11 @@
 
 #include "bench/window/FrameMeter.h"
 #include "display/DXTimer.h"
-#include "game/Form1.h"
-#include "game/Form6.h"
-#include "game/ProgramMain.h"
+#include "game/Korvel.h"
+#include "game/MainForm.h"
+#include "game/OpenMapForm.h"
 #include "platform/toolkit/FileCtrl.h"
+#include "platform/toolkit/ProgramMain.h"
 #include "platform/win/Window.h"
 #include "world/WorldFiles.h"
 
@@ -147,7 +148,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  RegisterGameModules();
   auto application = std::make_unique<TApplication>();
   std::unique_ptr<TFrameMeter> meter;
   QTimer answer;
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     });
   });
   answer.start(50);
-  const int result = RunGame();
+  const int result = RunForms(CreateKorvelForms);
   fs::current_path("/");
   fs::remove_all(start);
   return result;

@@ -1,4 +1,5 @@
 // Korvel, the game.
-#include "game/ProgramMain.h"
+#include "game/Korvel.h"
+#include "platform/toolkit/ProgramMain.h"
 
-int main() { return korvel::ProgramMain(); }
+int main() { return RunProgram("Brask Engine", korvel::CreateKorvelForms); }

@@ -125,13 +125,17 @@ int RunProgram(const std::string& Title, const std::function<void()>& CreateForm
     TApplication app;
     app.SetTitle(Title);
     if (!StartResourcesReady(Title)) return 1;
-    try {
-      CreateForms();
-    } catch (...) {
-      app.HandleException(&app);
-      return 1;
-    }
-    app.Run();
-    return 0;
+    return RunForms(CreateForms);
   });
+}
+
+int RunForms(const std::function<void()>& CreateForms) {
+  try {
+    CreateForms();
+  } catch (...) {
+    Application->HandleException(Application);
+    return 1;
+  }
+  Application->Run();
+  return 0;
 }

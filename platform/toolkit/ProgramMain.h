@@ -1,21 +1,23 @@
 // How both programs are built: the program is a library (its forms, their
 // handlers, its rules, and one state object holding its whole world and view,
-// owned by the main form, so a fresh set of forms starts from nothing) and a
-// main of a few lines:
+// held by value in the main form, so a fresh set of forms starts from
+// nothing) and a main of one line that hands the program's start-up function
+// to RunProgram:
 //
-//   int main() {
-//     return RunProgram("Brask Engine", [] {
-//       RegisterDDrawModules();  // the stand-ins the program binds at run time
-//       RegisterDInputModule();
-//       RegisterDSoundModule();
-//       Application->CreateForm(Form1);  // the main form first, then the others in order
-//       Application->CreateForm(Form2);
-//     });
+//   void CreateKorvelForms() {
+//     RegisterDDrawModules();  // the stand-ins the program binds at run time
+//     RegisterDInputModule();
+//     RegisterDSoundModule();
+//     Application->SetTitle("Brask Engine");
+//     Application->CreateForm(Form1);  // the main form first, then the others in order
+//     Application->CreateForm(Form2);
 //   }
 //
+//   int main() { return RunProgram("Brask Engine", korvel::CreateKorvelForms); }
+//
 // A test runs the same start-up function under the test driver instead
-// (tests/support/ProgramRun.h), from a temporary start folder
-// (tests/support/StartFolder.h).
+// (tests/support/ProgramRun.h, or RunForms on an application it made), from a
+// temporary start folder (tests/support/StartFolder.h).
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,11 @@
 // the application's error box and ends the program without a loop. Returns
 // the program's exit code (0; 1 when the forms could not be made).
 int RunProgram(const std::string& Title, const std::function<void()>& CreateForms);
+// The part of RunProgram after the application is made: runs CreateForms on
+// the application that exists, then its message loop. An exception from
+// CreateForms shows in the application's error box and returns 1 without a
+// loop; otherwise returns 0 when the loop ends.
+int RunForms(const std::function<void()>& CreateForms);
 
 // Why no window can open here (no display named for the window system the
 // program would use), or empty.

@@ -38,8 +38,8 @@ class TMapmakerFolder : public TTempStartFolder {
 
 inline int RunEditor() { return RunProgram("Brask Mapmaker", CreateSandrethForms); }
 
-inline std::string UnitId(int Slot) { return ObjectIdentifier(Form1->State().Units[Slot]); }
-inline std::string BuildingId(int Slot) { return ObjectIdentifier(Form1->State().Buildings[Slot]); }
+inline std::string UnitId(int Slot) { return ObjectIdentifier(Form1->State.Units[Slot]); }
+inline std::string BuildingId(int Slot) { return ObjectIdentifier(Form1->State.Buildings[Slot]); }
 
 inline void WaitForEditor(TLiveRun& R) {
   R.WaitSteady("the editor's main window shows, its types read",
@@ -139,7 +139,7 @@ inline std::unique_ptr<TMapFile> SaveAndReadBack(TLiveRun& R, const std::string&
 inline void OpenMap(TLiveRun& R, const std::string& HostPath) {
   UseFileDialog(R, "o", HostPath);
   R.WaitFor(
-      "the map is open", [] { return !Form1->State().Map.MapName.Empty(); }, 20);
+      "the map is open", [] { return !Form1->State.Map.MapName.Empty(); }, 20);
 }
 
 inline void CloseEditor(TLiveRun& R) {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Form1.h"
-#include "game/Form6.h"
-#include "game/ProgramMain.h"
+#include "game/Korvel.h"
+#include "game/MainForm.h"
+#include "game/OpenMapForm.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/ProgramMain.h"
 #include "tests/desktop/support/LiveRun.h"
 #include "tests/desktop/support/Screen.h"
 #include "tests/support/StartFolder.h"
@@ -31,6 +32,9 @@ class TPlayFolder : public TTempStartFolder {
     AddFile(Name, head);
   }
 };
+
+// The game as its main starts it.
+inline int RunGame() { return RunProgram("Brask Engine", CreateKorvelForms); }
 
 inline int RowOf(TCustomListBox* List, const std::string& Name) { return List->Items()->IndexOf(Name); }
 

@@ -38,7 +38,7 @@ TEST(EditorDialogs, TheFileDialogsBox) {
     TypeFileName(R, folder.HostPathOf("dolina.map"));
     WaitForNoSystemDialog(R, "the file dialog closes");
     R.WaitFor(
-        "the map is open", [] { return Form1->State().Map.MapName.Text() == Cp("Dolina nad Wartką"); }, 20);
+        "the map is open", [] { return Form1->State.Map.MapName.Text() == Cp("Dolina nad Wartką"); }, 20);
     CloseEditor(R);
   });
 }

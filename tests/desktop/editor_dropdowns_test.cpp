@@ -18,7 +18,7 @@ namespace {
 
 std::string UnitIds() {
   std::string ids;
-  for (int i = 1; i <= Form1->State().UnitCount; ++i) ids += UnitId(i) + ";";
+  for (int i = 1; i <= Form1->State.UnitCount; ++i) ids += UnitId(i) + ";";
   return ids;
 }
 
@@ -31,7 +31,7 @@ TEST(EditorDropDowns, TheNextClickReachesItsTarget) {
   TLiveRun::Run(RunEditor, [&](TLiveRun& R) {
     WaitForEditor(R);
     OpenMap(R, folder.HostPathOf("dolina.map"));
-    const int units = R.OnMain([] { return Form1->State().UnitCount; });
+    const int units = R.OnMain([] { return Form1->State.UnitCount; });
     R.Check(units >= 3, "the sample map has a few units");
 
     ShowTab(R, 2);  // "Jednostki"
@@ -43,7 +43,7 @@ TEST(EditorDropDowns, TheNextClickReachesItsTarget) {
     ClickControl(R, Form1->SpeedButton11);  // "Usuń"
     R.WaitFor(
         "the first click on \"Usuń\" after the list deletes " + Cp1250ToUtf8(picked),
-        [&] { return Form1->State().UnitCount == units - 1 && UnitIds().find(picked + ";") == std::string::npos; }, 15);
+        [&] { return Form1->State.UnitCount == units - 1 && UnitIds().find(picked + ";") == std::string::npos; }, 15);
 
     // The type list, then "Utwórz" once: the unit dialog opens with that type.
     PickFromDropDown(R, Form1->ComboBox1, 2);
@@ -58,19 +58,19 @@ TEST(EditorDropDowns, TheNextClickReachesItsTarget) {
     R.WaitFor(
         "the first click on \"OK\" after the dialog's list creates the unit",
         [&] {
-          return !Form2->Visible() && Form1->State().UnitCount == units &&
-                 Form1->State().Units[Form1->State().UnitCount].Name.Text() == chosen;
+          return !Form2->Visible() && Form1->State.UnitCount == units &&
+                 Form1->State.Units[Form1->State.UnitCount].Name.Text() == chosen;
         },
         15);
 
     ShowTab(R, 3);  // "Budynki"
-    const int buildings = R.OnMain([] { return Form1->State().BuildingCount; });
+    const int buildings = R.OnMain([] { return Form1->State.BuildingCount; });
     R.Check(buildings >= 1, "the sample map has buildings");
     PickFromDropDown(R, Form1->ComboBox4, buildings - 1);
     ClickControl(R, Form1->SpeedButton14);  // "Usuń"
     R.WaitFor(
         "the first click on \"Usuń\" after the building list deletes the building",
-        [&] { return Form1->State().BuildingCount == buildings - 1; }, 15);
+        [&] { return Form1->State.BuildingCount == buildings - 1; }, 15);
     CloseEditor(R);
   });
 }
@@ -88,7 +88,7 @@ TEST(EditorDropDowns, TheNextClickAfterTheMenu) {
         [] {
           for (int i = 1; i <= 48; ++i)
             for (int j = 1; j <= 48; ++j)
-              if (Form1->State().Map.TerrainAt(i, j) != 0) return true;
+              if (Form1->State.Map.TerrainAt(i, j) != 0) return true;
           return false;
         },
         15);

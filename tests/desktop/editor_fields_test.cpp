@@ -199,9 +199,9 @@ TEST(EditorFields, APolishNameLeavesNoKeyHeld) {
 
       ShowTab(R, 1);
       R.Sleep(0.2);
-      const auto before = R.OnMain([] { return std::make_pair(Form1->State().ScrollX, Form1->State().ScrollY); });
+      const auto before = R.OnMain([] { return std::make_pair(Form1->State.ScrollX, Form1->State.ScrollY); });
       R.Sleep(1.0);
-      const auto after = R.OnMain([] { return std::make_pair(Form1->State().ScrollX, Form1->State().ScrollY); });
+      const auto after = R.OnMain([] { return std::make_pair(Form1->State.ScrollX, Form1->State.ScrollY); });
       R.Screenshot(std::string("map-") + way.Shot);
       R.Check(before == after, std::string("the view keeps its place after typing with ") + way.What + ": (" +
                                    std::to_string(before.first) + ", " + std::to_string(before.second) + ") became (" +

@@ -37,7 +37,7 @@ std::pair<QPoint, TCell> HoverNear(TLiveRun& R, QPoint Near) {
     for (int dy = 0; dy < 16; ++dy)
       for (int dx = 0; dx < 32; ++dx) {
         TCell c;
-        if (HitTestCell(Form1->State(), Form1->MapRows(), Form1->MapCols(), Form1->DXDraw1->Width(),
+        if (HitTestCell(Form1->State, Form1->MapRows(), Form1->MapCols(), Form1->DXDraw1->Width(),
                         Form1->DXDraw1->Height(), Near.x() + dx, Near.y() + dy, c.Row, c.Col))
           return std::make_pair(QPoint(Near.x() + dx, Near.y() + dy), c);
       }
@@ -48,18 +48,18 @@ std::pair<QPoint, TCell> HoverNear(TLiveRun& R, QPoint Near) {
   R.X().MoveTo(p.x(), p.y());
   R.WaitFor(
       "the editor finds the cell under the pointer",
-      [&] { return Form1->State().HoverRow == aim.second.Row && Form1->State().HoverCol == aim.second.Col; }, 15);
+      [&] { return Form1->State.HoverRow == aim.second.Row && Form1->State.HoverCol == aim.second.Col; }, 15);
   return aim;
 }
 
 void PlaceUnit(TLiveRun& R, int TypeIndex) {
   PickFromDropDown(R, Form1->ComboBox1, TypeIndex);
-  const int count = R.OnMain([] { return Form1->State().UnitCount; });
+  const int count = R.OnMain([] { return Form1->State.UnitCount; });
   ClickControl(R, Form1->SpeedButton9);  // "Utwórz"
   R.WaitSteady("the unit dialog shows", [] { return FormUp(Form2); });
   ClickControl(R, Form2->SpeedButton1);  // "OK"
   R.WaitFor(
-      "OK places the unit", [count] { return !Form2->Visible() && Form1->State().UnitCount == count + 1; }, 15);
+      "OK places the unit", [count] { return !Form2->Visible() && Form1->State.UnitCount == count + 1; }, 15);
 }
 
 }  // namespace
@@ -83,18 +83,18 @@ TEST(EditorPlayThrough, ASessionOfTheEditor) {
     ShowTab(R, 1);
     ClickControl(R, Form1->SpeedButton5);
     R.WaitFor(
-        "the water tool is chosen", [] { return Form1->State().PaintTerrain == 2; }, 15);
+        "the water tool is chosen", [] { return Form1->State.PaintTerrain == 2; }, 15);
     const QPoint middle = R.OnMain([] { return QPoint(Form1->DXDraw1->Width() / 2, Form1->DXDraw1->Height() / 2); });
     const auto [start, cell] = HoverNear(R, middle);
     painted = cell;
-    R.Check(R.OnMain([&] { return Form1->State().Map.TerrainAt(painted.Row, painted.Col); }) == 0,
+    R.Check(R.OnMain([&] { return Form1->State.Map.TerrainAt(painted.Row, painted.Col); }) == 0,
             "the cell under the pointer is plain ground");
     const QPoint a = ScreenPoint(R, Form1->DXDraw1, start.x(), start.y());
     // A neighbouring pixel over the same cell: painting follows the moves.
     const int within = R.OnMain([&] {
       for (int dx : {1, -1}) {
         TCell c;
-        if (HitTestCell(Form1->State(), Form1->MapRows(), Form1->MapCols(), Form1->DXDraw1->Width(),
+        if (HitTestCell(Form1->State, Form1->MapRows(), Form1->MapCols(), Form1->DXDraw1->Width(),
                         Form1->DXDraw1->Height(), start.x() + dx, start.y(), c.Row, c.Col) &&
             c.Row == cell.Row && c.Col == cell.Col)
           return dx;
@@ -106,15 +106,15 @@ TEST(EditorPlayThrough, ASessionOfTheEditor) {
     R.Step("a stroke of water");
     R.X().ButtonDown();
     R.WaitFor(
-        "the press starts a stroke", [] { return Form1->State().Painting; }, 15);
+        "the press starts a stroke", [] { return Form1->State.Painting; }, 15);
     R.X().MoveTo(a.x() + within, a.y());
     R.WaitFor(
         "the cell under the pointer is water",
-        [&] { return Form1->State().Map.TerrainAt(painted.Row, painted.Col) == 2; }, 15);
+        [&] { return Form1->State.Map.TerrainAt(painted.Row, painted.Col) == 2; }, 15);
     for (int i = 1; i <= 8; ++i) R.X().MoveTo(a.x() + within + 8 * i, a.y() + 4 * i);
     R.X().ButtonUp();
     R.WaitFor(
-        "the release ends the stroke", [&] { return !Form1->State().Painting; }, 15);
+        "the release ends the stroke", [&] { return !Form1->State.Painting; }, 15);
 
     // "Jednostki": two units, then the first picked in the list and deleted
     // with the very next click.
@@ -129,7 +129,7 @@ TEST(EditorPlayThrough, ASessionOfTheEditor) {
     ClickControl(R, Form1->SpeedButton11);  // "Usuń"
     R.WaitFor(
         "the first click on \"Usuń\" deletes " + Cp1250ToUtf8(gone),
-        [&] { return Form1->State().UnitCount == 1 && UnitId(1) == kept; }, 15);
+        [&] { return Form1->State.UnitCount == 1 && UnitId(1) == kept; }, 15);
 
     // "Budynki": a building.
     ShowTab(R, 3);
@@ -138,7 +138,7 @@ TEST(EditorPlayThrough, ASessionOfTheEditor) {
     R.WaitSteady("the building dialog shows", [] { return FormUp(Form3); });
     ClickControl(R, Form3->SpeedButton1);  // "OK"
     R.WaitFor(
-        "OK places the building", [] { return !Form3->Visible() && Form1->State().BuildingCount == 1; }, 15);
+        "OK places the building", [] { return !Form3->Visible() && Form1->State.BuildingCount == 1; }, 15);
 
     // Saved, then read back from the file.
     const auto file = SaveAndReadBack(R, saved);
@@ -156,16 +156,16 @@ TEST(EditorPlayThrough, ASessionOfTheEditor) {
   TLiveRun::Run(RunEditor, [&](TLiveRun& R) {
     WaitForEditor(R);
     OpenMap(R, saved);
-    R.Check(R.OnMain([] { return Form1->State().Map.MapName.Text() == "Wyspa" && Form1->Edit1->Text() == "Wyspa"; }),
+    R.Check(R.OnMain([] { return Form1->State.Map.MapName.Text() == "Wyspa" && Form1->Edit1->Text() == "Wyspa"; }),
             "the opened map has its name");
-    R.Check(R.OnMain([&] { return Form1->State().Map.TerrainAt(painted.Row, painted.Col) == 2; }),
+    R.Check(R.OnMain([&] { return Form1->State.Map.TerrainAt(painted.Row, painted.Col) == 2; }),
             "the opened map has the water");
     R.Check(R.OnMain([&] {
-      return Form1->State().UnitCount == 1 && UnitId(1) == kept && Form1->ComboBox2->Items()->Count() == 1 &&
+      return Form1->State.UnitCount == 1 && UnitId(1) == kept && Form1->ComboBox2->Items()->Count() == 1 &&
              Form1->ComboBox2->Items()->Strings(0) == kept;
     }),
             "the opened map has the unit, listed");
-    R.Check(R.OnMain([] { return Form1->State().BuildingCount == 1 && Form1->ComboBox4->Items()->Count() == 1; }),
+    R.Check(R.OnMain([] { return Form1->State.BuildingCount == 1 && Form1->ComboBox4->Items()->Count() == 1; }),
             "the opened map has the building, listed");
     CloseEditor(R);
   });

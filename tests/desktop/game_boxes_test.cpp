@@ -80,7 +80,7 @@ void Dismiss(TLiveRun& R, const TSystemDialog& Box, TDismiss How, const std::str
 TEST(GameBoxes, FromTheOpenMapDialog) {
   TPlayFolder folder;
   folder.AddCutMap("zla.map");
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     const unsigned long dialog = WindowOf(R, Form6);
     ChooseMap(R, "zla.map");
@@ -110,7 +110,7 @@ TEST(GameBoxes, FromTheOpenMapDialog) {
 TEST(GameBoxes, FromTheOpenMapDialogDuringPlay) {
   TPlayFolder folder;
   folder.AddCutMap("zla.map");
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     ChooseMap(R, "dolina.map");
     ClickControl(R, Form6->SpeedButton1);
@@ -137,7 +137,7 @@ TEST(GameBoxes, FromTheOpenMapDialogDuringPlay) {
 // once by a click, and the game goes on.
 TEST(GameBoxes, FromTheFrameHandler) {
   TPlayFolder folder;
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     ChooseMap(R, "dolina.map");
     ClickControl(R, Form6->SpeedButton1);
@@ -175,7 +175,7 @@ TEST(GameBoxes, AtStartUp) {
   for (TDismiss how : {dsReturn, dsClick}) {
     TPlayFolder folder;
     folder.AddFile("data/units/zzz.unt", std::vector<std::uint8_t>(10, 1));
-    TLiveRun::Run(ProgramMain, [how](TLiveRun& R) {
+    TLiveRun::Run(RunGame, [how](TLiveRun& R) {
       const std::string what = std::string("box at start-up, closed by ") + DismissName(how);
       R.WaitFor(what + ": the main window exists", [] { return Form1 && Form1->Widget(); });
       const TSystemDialog box =

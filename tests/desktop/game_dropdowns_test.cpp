@@ -9,7 +9,7 @@ using namespace game_desktop;
 
 TEST(GameDropDowns, TheNextClickReachesItsTarget) {
   TPlayFolder folder;
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     // The file-type list (which lists the folder again), then one click on a
     // file of the file list.

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
-#include "game/Form2.h"
-#include "game/Form3.h"
-#include "game/Form4.h"
-#include "game/Form5.h"
+#include "game/BuildForm.h"
 #include "game/Movement.h"
+#include "game/SelectForm.h"
+#include "game/SpellForm.h"
+#include "game/TrainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "tests/desktop/GameSession.h"
 #include "tests/desktop/support/WindowHints.h"
@@ -120,7 +120,7 @@ void CheckGreyed(TLiveRun& R, const QImage& Enabled, const QImage& Disabled, con
 TEST(GameLooks, DialogsButtonsAndBoxes) {
   TPlayFolder folder;
   folder.AddCutMap("zla.map");
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     R.WaitFor("the main window shows", [] { return Form1 && FormUp(Form1); });
     const unsigned long main = WindowOf(R, Form1);
     CheckModalDialog(R, Form6, "the open-map dialog at start-up", main, QSize(311, 318));
@@ -207,7 +207,7 @@ TEST(GameLooks, DialogsButtonsAndBoxes) {
 // stays flat.
 TEST(GameLooks, AttackOrdersKeepNoMemory) {
   TPlayFolder folder;
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     OpenMapFromDialog(R, "dolina.map");
     const QPoint attack = ScreenPoint(R, Form1->MenuButton6);

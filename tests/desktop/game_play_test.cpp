@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "game/Form3.h"
-#include "game/Form4.h"
-#include "game/Form5.h"
+#include "game/BuildForm.h"
 #include "game/Movement.h"
 #include "game/Scene.h"
+#include "game/SpellForm.h"
+#include "game/TrainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "tests/desktop/GameSession.h"
 #include "world/MapGeometry.h"
@@ -358,7 +358,7 @@ void Stop(TLiveRun& R, const std::string& Id) {
 TEST(GamePlayThrough, ASessionOfTheGame) {
   TPlayFolder folder;
   folder.AddCutMap("zla.map");
-  TLiveRun::Run(ProgramMain, [&](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [&](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     OpenMapFromDialog(R, "dolina.map");
     R.Check(R.OnMain([] { return Form1->Caption() == "Korvel - " + Game().Map.MapName.Text(); }),

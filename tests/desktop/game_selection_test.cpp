@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "game/Form1.h"
-#include "game/Form6.h"
+#include "game/MainForm.h"
 #include "game/Movement.h"
+#include "game/OpenMapForm.h"
 #include "tests/desktop/GameSession.h"
 #include "world/MapGeometry.h"
 #include "world/WorldFiles.h"
@@ -225,7 +225,7 @@ void CheckAtOnce(TLiveRun& R, double Seconds, const std::string& What) {
 TEST(GameSelection, AFullySelectedMapOpensAndAnswersAtOnce) {
   TPlayFolder folder;
   folder.AddMap("pelna.map", FullySelectedMap());
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     ChooseMap(R, "pelna.map");
 

@@ -20,7 +20,7 @@ std::string Size(QRect R) { return std::to_string(R.width()) + " x " + std::to_s
 
 TEST(GameWindow, KeepsItsSizeOrLaysOutTheOneItGets) {
   TPlayFolder folder;
-  TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     const QRect dialog = ClientOnScreen(R, Form6);
     R.Check(dialog.width() == 311 && dialog.height() == 318, "the open-map dialog is 311 x 318, not " + Size(dialog));

@@ -64,7 +64,7 @@ class MapFileTest : public EditorTest {
 
 TEST_F(MapFileTest, SavedFileHoldsTheMapBlockSlotsAndFirstPlayer) {
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   s.Map.SetTerrainAt(3, 4, 2);
   s.Map.SetHeightAt(3, 4, 7);
   s.UnitCount = 2;
@@ -142,7 +142,7 @@ TEST_F(MapFileTest, SavedFileHoldsTheMapBlockSlotsAndFirstPlayer) {
 TEST_F(MapFileTest, SaveThenOpenGivesTheSameMapBack) {
   AddStandardTypes();
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   for (int i = 1; i <= 250; i += 7) s.Map.SetTerrainAt(i, 251 - i, static_cast<std::uint8_t>(i % 7));
   s.UnitCount = 3;
   s.Units[1] = Unit("Piechur", 1, 3, 6);
@@ -163,7 +163,7 @@ TEST_F(MapFileTest, SaveThenOpenGivesTheSameMapBack) {
   ASSERT_EQ(Controls->FileDialogs().size(), 1u);
   EXPECT_FALSE(Controls->FileDialogs()[0].Save);
   EXPECT_EQ(Controls->FileDialogs()[0].Title, Cp("Otwórz mapę"));
-  TEditorState& t = F1->State();
+  TEditorState& t = F1->State;
   EXPECT_EQ(t.UnitCount, 3);
   EXPECT_EQ(t.BuildingCount, 1);
   ASSERT_EQ(F1->ComboBox2->Items()->Count(), 3);
@@ -201,7 +201,7 @@ TEST_F(MapFileTest, OpeningReplacesObjectsClampsTheSizeAndClosesSlotGaps) {
   WriteMapFile((Root / "b.map").string(), b);
 
   Open(Root / "a.map");
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   EXPECT_EQ(s.UnitCount, 3);
   EXPECT_EQ(s.Units[1].Name.Text(), "Piechur");
   EXPECT_EQ(s.Units[2].Name.Text(), "Mag");
@@ -228,7 +228,7 @@ TEST_F(MapFileTest, OpeningReplacesObjectsClampsTheSizeAndClosesSlotGaps) {
 
 TEST_F(MapFileTest, FailuresAreReportedAndChangeNothing) {
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   s.UnitCount = 1;
   s.Units[1] = Unit("Piechur", 1, 0, 0);
   std::ofstream(Root / "krotka.map", std::ios::binary) << std::string(1000, 'x');
@@ -288,7 +288,7 @@ TEST_F(MapFileTest, SavingKeepsLinksAndPermissions) {
   std::ofstream(Root / "mapy" / "prawdziwa.map", std::ios::binary) << "stara";
   fs::permissions(Root / "mapy" / "prawdziwa.map", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("mapy/prawdziwa.map", Root / "skrot.map");
-  F1->State().Map.SetTerrainAt(2, 2, 1);
+  F1->State.Map.SetTerrainAt(2, 2, 1);
   Controls->AnswerFileDialogWith((Root / "skrot.map").string());
   Choose(F1->Zapisz1);
   EXPECT_TRUE(Driver->MessageBoxes().empty());

@@ -59,7 +59,7 @@ class ObjectsTest : public EditorTest {
   }
   void SelectUnit(int Entry) { F1->ComboBox2->SetItemIndex(Entry); }
 
-  TEditorState& S() { return F1->State(); }
+  TEditorState& S() { return F1->State; }
 };
 
 }  // namespace

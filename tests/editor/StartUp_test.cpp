@@ -160,11 +160,11 @@ TEST_F(EditorTest, TypesAreReadInFileNameOrderByTheirExactExtension) {
   EXPECT_TRUE(Driver->MessageBoxes().empty()) << ErrorTexts(*Driver).front();
   EXPECT_EQ(ItemsOf(F1->ComboBox1), (std::vector<std::string>{"Piechur", "Rycerz"}));
   EXPECT_EQ(ItemsOf(F1->ComboBox3), (std::vector<std::string>{"Zamek", Cp("Wieża")}));
-  EXPECT_EQ(F1->State().UnitTypeCount, 2);
-  EXPECT_EQ(F1->State().BuildingTypeCount, 2);
+  EXPECT_EQ(F1->State.UnitTypeCount, 2);
+  EXPECT_EQ(F1->State.BuildingTypeCount, 2);
   for (TComboBox* c : {F1->ComboBox1, F1->ComboBox3}) EXPECT_EQ(c->ItemIndex(), 0);
   for (TComboBox* c : {F1->ComboBox2, F1->ComboBox4}) EXPECT_EQ(c->ItemIndex(), -1);
-  EXPECT_EQ(F1->State().AppDir, Folder->Path());
+  EXPECT_EQ(F1->State.AppDir, Folder->Path());
   EXPECT_EQ(std::filesystem::path(GetCurrentDir()), Root / "data");
 
   // A later activation does not read the folder again.
@@ -172,15 +172,15 @@ TEST_F(EditorTest, TypesAreReadInFileNameOrderByTheirExactExtension) {
   App->ActivateForm(Form2);
   App->ActivateForm(F1);
   Driver->Pump(2);
-  EXPECT_EQ(F1->State().UnitTypeCount, 2);
+  EXPECT_EQ(F1->State.UnitTypeCount, 2);
 }
 
 TEST_F(EditorTest, OnlyUpperCaseExtensionsGiveNoTypesAndNoSelection) {
   AddUnitType("piechur.UNT", UnitType("Piechur"));
   AddBuildingType("zamek.BLD", BuildingType("Zamek"));
   Start();
-  EXPECT_EQ(F1->State().UnitTypeCount, 0);
-  EXPECT_EQ(F1->State().BuildingTypeCount, 0);
+  EXPECT_EQ(F1->State.UnitTypeCount, 0);
+  EXPECT_EQ(F1->State.BuildingTypeCount, 0);
   EXPECT_EQ(F1->ComboBox1->Items()->Count(), 0);
   EXPECT_EQ(F1->ComboBox1->ItemIndex(), -1);
   EXPECT_TRUE(Driver->MessageBoxes().empty());
@@ -195,8 +195,8 @@ TEST_F(EditorTest, ShortTypeFileEndsStartUpWithTheRuntimeTextAndKeepsTheTypesBef
   EnsurePictures();
   Driver->RunTicks(2);
   EXPECT_EQ(ErrorTexts(*Driver), (std::vector<std::string>{"Read beyond end of file"}));
-  EXPECT_EQ(F1->State().UnitTypeCount, 1);
-  EXPECT_EQ(F1->State().UnitTypes[1].Name.Text(), "Piechur");
+  EXPECT_EQ(F1->State.UnitTypeCount, 1);
+  EXPECT_EQ(F1->State.UnitTypes[1].Name.Text(), "Piechur");
   EXPECT_EQ(F1->ComboBox1->Items()->Count(), 0);
   // The editor runs on: the view keeps drawing.
   Advance(20);
@@ -209,7 +209,7 @@ TEST_F(EditorTest, MissingDataFolderIsReportedAndTheEditorRunsOn) {
   ExpectMessageBox();
   Driver->RunTicks(2);
   EXPECT_EQ(ErrorTexts(*Driver), (std::vector<std::string>{EInOutError(ioPathNotFound).Message()}));
-  EXPECT_EQ(F1->State().UnitTypeCount, 0);
+  EXPECT_EQ(F1->State.UnitTypeCount, 0);
   EXPECT_EQ(std::filesystem::path(GetCurrentDir()), Root);
   Advance(20);
   EXPECT_TRUE(F1->DXDraw1->CanDraw());
@@ -228,10 +228,10 @@ TEST_F(EditorTest, BeyondThirtyTypeFilesOfOneKindTheRestIsSkippedUnread) {
   AddBuildingType("zamek.bld", BuildingType("Zamek"));
   Start();
   EXPECT_TRUE(Driver->MessageBoxes().empty());
-  EXPECT_EQ(F1->State().UnitTypeCount, 30);
+  EXPECT_EQ(F1->State.UnitTypeCount, 30);
   EXPECT_EQ(F1->ComboBox1->Items()->Count(), 30);
   EXPECT_EQ(F1->ComboBox1->Items()->Strings(29), "Typ30");
-  EXPECT_EQ(F1->State().BuildingTypeCount, 1);
+  EXPECT_EQ(F1->State.BuildingTypeCount, 1);
 }
 
 TEST_F(EditorTest, AboutBoxAndCloseFromTheMenu) {

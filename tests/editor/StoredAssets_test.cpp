@@ -58,7 +58,7 @@ TEST_F(EditorTest, ShippedStartFolderGivesEveryTypeItsPicture) {
   std::filesystem::copy(shipped, Root, std::filesystem::copy_options::recursive);
   Start(false);
   EXPECT_TRUE(Driver->MessageBoxes().empty());
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   EXPECT_EQ(s.UnitTypeCount, 6);
   EXPECT_EQ(s.BuildingTypeCount, 2);
   for (int t = 1; t <= s.UnitTypeCount; ++t) {

@@ -176,34 +176,34 @@ TEST_F(EditorTest, DraggingOverTheViewPaintsTheChosenToolAndElevation) {
   Driver->Click(F1->SpeedButton5, 5, 5);  // water
   EXPECT_TRUE(F1->SpeedButton5->Down());
   EXPECT_FALSE(F1->SpeedButton3->Down());
-  EXPECT_EQ(F1->State().PaintTerrain, 2);
+  EXPECT_EQ(F1->State.PaintTerrain, 2);
   F1->SpinEdit4->SetValue(2);
 
   // A press and a release without a move paint nothing.
   Driver->MouseMove(F1->DXDraw1, 384, 240);
   Driver->MouseDown(F1->DXDraw1, 384, 240);
   Driver->MouseUp(F1->DXDraw1, 384, 240);
-  EXPECT_EQ(F1->State().Map.TerrainAt(1, 1), 0);
+  EXPECT_EQ(F1->State.Map.TerrainAt(1, 1), 0);
   EXPECT_EQ(F1->Label4->Caption(), "X: 1, Y: 1");
 
   // A drag along row 1 paints the cells its points meet.
   Driver->Drag(F1->DXDraw1, 384, 240, 384 + 16 * 4, 240 + 8 * 4, mbLeft, {}, 4);
-  EXPECT_EQ(F1->State().Map.TerrainAt(1, 1), 0);
+  EXPECT_EQ(F1->State.Map.TerrainAt(1, 1), 0);
   for (int j = 2; j <= 5; ++j) {
-    EXPECT_EQ(F1->State().Map.TerrainAt(1, j), 2) << j;
-    EXPECT_EQ(F1->State().Map.HeightAt(1, j), 2) << j;
+    EXPECT_EQ(F1->State.Map.TerrainAt(1, j), 2) << j;
+    EXPECT_EQ(F1->State.Map.HeightAt(1, j), 2) << j;
   }
-  EXPECT_EQ(F1->State().Map.TerrainAt(2, 1), 0);
+  EXPECT_EQ(F1->State.Map.TerrainAt(2, 1), 0);
   EXPECT_EQ(F1->Label4->Caption(), "X: 1, Y: 5");
-  EXPECT_FALSE(F1->State().Painting);
+  EXPECT_FALSE(F1->State.Painting);
 
   // Raised ground with the right button, on the "Jednostki" tab.
   Controls->ClickTab(F1->PageControl1, 1);
   Driver->Click(F1->SpeedButton8, 5, 5);
-  EXPECT_EQ(F1->State().PaintTerrain, 6);
+  EXPECT_EQ(F1->State.PaintTerrain, 6);
   Controls->ClickTab(F1->PageControl1, 2);
   Driver->Drag(F1->DXDraw1, 368, 248, 368, 249, mbRight, {}, 1);
-  EXPECT_EQ(F1->State().Map.TerrainAt(2, 1), 6);
+  EXPECT_EQ(F1->State.Map.TerrainAt(2, 1), 6);
 
   // Every tool sets its kind.
   const std::pair<TSpeedButton*, int> tools[] = {{F1->SpeedButton3, 0}, {F1->TerrainButton1, 1}, {F1->SpeedButton5, 2},
@@ -212,7 +212,7 @@ TEST_F(EditorTest, DraggingOverTheViewPaintsTheChosenToolAndElevation) {
   Controls->ClickTab(F1->PageControl1, 1);
   for (const auto& [button, kind] : tools) {
     Driver->Click(button, 5, 5);
-    EXPECT_EQ(F1->State().PaintTerrain, kind) << button->Name();
+    EXPECT_EQ(F1->State.PaintTerrain, kind) << button->Name();
     EXPECT_TRUE(button->Down());
   }
 }
@@ -247,17 +247,17 @@ TEST_F(EditorTest, StrokesLandUnderThePointerAtAnyScrollAndViewSize) {
     }
     const int w = F1->DXDraw1->Width(), h = F1->DXDraw1->Height();
     ASSERT_EQ(w, c.ClientW);
-    F1->State().ScrollX = c.ScrollX;
-    F1->State().ScrollY = c.ScrollY;
+    F1->State.ScrollX = c.ScrollX;
+    F1->State.ScrollY = c.ScrollY;
     const int x = c.ScrollX + 16 * (c.Col - c.Row) + w / 2 - 4;
     const int y = c.ScrollY + 8 * (c.Row + c.Col) + h / 2 - 11;
     ASSERT_TRUE(x >= 20 && x < w - 20 && y >= 10 && y < h - 10);
     Driver->Drag(F1->DXDraw1, x - 6, y, x + 6, y, mbLeft, {}, 3);
-    EXPECT_EQ(F1->State().Map.TerrainAt(c.Row, c.Col), 2);
+    EXPECT_EQ(F1->State.Map.TerrainAt(c.Row, c.Col), 2);
     EXPECT_EQ(F1->Label4->Caption(), "X: " + std::to_string(c.Row) + ", Y: " + std::to_string(c.Col));
     // Nothing beside the stroke: the neighbours on every side stay plain.
     for (auto [di, dj] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-      EXPECT_EQ(F1->State().Map.TerrainAt(c.Row + di, c.Col + dj), 0) << di << "," << dj;
+      EXPECT_EQ(F1->State.Map.TerrainAt(c.Row + di, c.Col + dj), 0) << di << "," << dj;
 
     // The marker: what changes on screen when the pointer moves on to a
     // cell three columns away. It lies on the cell's drawn diamond and
@@ -284,13 +284,13 @@ TEST_F(EditorTest, StrokesLandUnderThePointerAtAnyScrollAndViewSize) {
     EXPECT_GT(changed, 40);
     EXPECT_GT(left, 0) << "no marker left of the pointer";
     EXPECT_GT(right, 0) << "no marker right of the pointer";
-    F1->State().Map.SetTerrainAt(c.Row, c.Col, 0);
+    F1->State.Map.SetTerrainAt(c.Row, c.Col, 0);
   }
 }
 
 TEST_F(SeededRandom, RandomTerrainIsPlainTreeOrWaterAtTheChosenOdds) {
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   s.Map.Heights.fill(5);
   s.Map.Terrain.fill(6);
   F1->SpinEdit1->SetValue(250);
@@ -333,7 +333,7 @@ TEST_F(SeededRandom, RandomTerrainIsPlainTreeOrWaterAtTheChosenOdds) {
 
 TEST_F(EditorTest, ZerujAndNowy) {
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   s.Map.Terrain.fill(3);
   s.Map.Heights.fill(4);
   F1->SpinEdit1->SetValue(100);

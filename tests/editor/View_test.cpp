@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "editor/EditorTick.h"
 #include "editor/EditorView.h"
 
 using namespace sandreth;
@@ -210,14 +211,14 @@ TEST_F(EditorTest, KeysScrollTheViewOnTabsOtherThanDane) {
   // "Dane": held keys do not scroll; the size fields stay enabled.
   Driver->KeyDown(VK_LEFT);
   for (int i = 0; i < 5; ++i) Advance(20);
-  EXPECT_EQ(F1->State().ScrollX, 0);
+  EXPECT_EQ(F1->State.ScrollX, 0);
   EXPECT_TRUE(F1->SpinEdit1->Enabled());
 
   Controls->ClickTab(F1->PageControl1, 1);
   for (int i = 0; i < 5; ++i) Advance(20);
   EXPECT_GT(ticks, 5);
-  EXPECT_GT(F1->State().ScrollX, 0);
-  EXPECT_EQ(F1->State().ScrollX, expectX);
+  EXPECT_GT(F1->State.ScrollX, 0);
+  EXPECT_EQ(F1->State.ScrollX, expectX);
   for (TSpinEdit* f : {F1->SpinEdit1, F1->SpinEdit2, F1->SpinEdit3}) EXPECT_FALSE(f->Enabled());
   Driver->KeyUp(VK_LEFT);
 
@@ -229,9 +230,9 @@ TEST_F(EditorTest, KeysScrollTheViewOnTabsOtherThanDane) {
   Driver->KeyUp('K');
   Driver->KeyUp(VK_NUMPAD0 + 6);
   Advance(20);
-  EXPECT_GT(F1->State().ScrollY, 0);
-  EXPECT_EQ(F1->State().ScrollY, expectY);
-  EXPECT_EQ(F1->State().ScrollX, expectX);
+  EXPECT_GT(F1->State.ScrollY, 0);
+  EXPECT_EQ(F1->State.ScrollY, expectY);
+  EXPECT_EQ(F1->State.ScrollX, expectX);
 
   Controls->ClickTab(F1->PageControl1, 0);
   Advance(20);
@@ -244,8 +245,8 @@ TEST_F(EditorTest, FrameShowsTheTerrainAndThePreview) {
   Start();
   F1->SpinEdit1->SetValue(10);
   F1->SpinEdit2->SetValue(10);
-  F1->State().Map.SetTerrainAt(10, 10, 2);
-  F1->State().HoverTerrain = 2;
+  F1->State.Map.SetTerrainAt(10, 10, 2);
+  F1->State.HoverTerrain = 2;
   Advance(20);
   Advance(20);
   TPixels px = Driver->ReadPixels(F1->DXDraw1);
@@ -262,7 +263,7 @@ TEST_F(EditorTest, FrameShowsTheTerrainAndThePreview) {
 TEST_F(EditorTest, TypeWithoutPictureIsToldOnce) {
   AddUnitType("mnich.unt", UnitType("Mnich"));
   Start();
-  TEditorState& s = F1->State();
+  TEditorState& s = F1->State;
   s.UnitCount = 1;
   s.Units[1].Name.Assign("Mnich");
   s.Units[1].Number = 1;
@@ -271,4 +272,29 @@ TEST_F(EditorTest, TypeWithoutPictureIsToldOnce) {
   ASSERT_EQ(Driver->MessageBoxes().size(), 1u);
   EXPECT_EQ(Driver->MessageBoxes()[0].Text, "Image 'mnich' not found");
   EXPECT_TRUE(F1->DXDraw1->CanDraw());
+}
+
+TEST(EditorFrame, WithoutASurfaceTheFrameOnlyScrolls) {
+  // The frame over the state alone: the held arrows move the view on the
+  // tabs that scroll; with nothing to draw on, no picture is drawn and the
+  // input is not updated.
+  TEditorState s;
+  TRecordingPictures pictures;
+  int updates = 0;
+  TFrameWindow w;
+  w.Left = w.Down = true;
+  w.UpdateInput = [&] { ++updates; };
+  w.Pictures = &pictures;
+  w.Rows = w.Cols = 20;
+  w.Width = W;
+  w.Height = H;
+
+  EXPECT_FALSE(RunFrame(s, w, 10));
+  EXPECT_EQ(s.ScrollX, 0);  // "Dane" does not scroll
+  w.Scroll = true;
+  EXPECT_FALSE(RunFrame(s, w, 10));
+  EXPECT_EQ(s.ScrollX, 5);
+  EXPECT_EQ(s.ScrollY, -5);
+  EXPECT_EQ(updates, 0);
+  EXPECT_TRUE(pictures.Draws.empty());
 }

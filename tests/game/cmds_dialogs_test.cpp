@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "cmds_fixture.h"
-#include "game/Form2.h"
-#include "game/Form3.h"
-#include "game/Form4.h"
-#include "game/Form5.h"
+#include "game/BuildForm.h"
+#include "game/SelectForm.h"
 #include "game/SpellCasting.h"
+#include "game/SpellForm.h"
 #include "game/TrainBuildOrders.h"
+#include "game/TrainForm.h"
 #include "platform/toolkit/Dialogs.h"
 
 using namespace korvel;

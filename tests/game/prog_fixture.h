@@ -14,10 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "game/Form1.h"
-#include "game/Form6.h"
-#include "game/ProgramMain.h"
+#include "game/Korvel.h"
+#include "game/MainForm.h"
+#include "game/OpenMapForm.h"
+#include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/DDrawEmulation.h"
+#include "platform/dinput/DInput.h"
+#include "platform/dsound/DSound.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/BmpCodec.h"
@@ -103,7 +106,9 @@ class GameProgramTest : public ::testing::Test {
     for (const char* d : {"data/units", "data/buildings", "data/images", "data/music"})
       fs::create_directories(Root / d);
     fs::current_path(Root);
-    RegisterGameModules();
+    RegisterDDrawModules();
+    RegisterDInputModule();
+    RegisterDSoundModule();
     ResetDDrawEmulation();
     UseManualClock(0);
   }
@@ -168,7 +173,7 @@ class GameProgramTest : public ::testing::Test {
   void CreateForms() {
     App = std::make_unique<TApplication>();
     Driver = std::make_unique<TTestDriver>();
-    CreateGameForms();
+    CreateKorvelForms();
   }
 
   // Answers the open-map dialog by choosing FileName and pressing "Otwórz"

@@ -9,6 +9,7 @@
 #include "platform/dsound/DSoundTest.h"
 #include "platform/media/MediaTest.h"
 #include "platform/rtl/Cp1250.h"
+#include "platform/toolkit/ProgramMain.h"
 #include "tests/game/prog_fixture.h"
 #include "tests/support/PermissionsApply.h"
 
@@ -224,7 +225,7 @@ TEST_F(GameProgramTest, AFailureWhileMakingTheWindowsIsShownAndEndsTheProgram) {
   App = std::make_unique<TApplication>();
   Driver = std::make_unique<TTestDriver>();
   Driver->AnswerNext([](TDialogEvent& D) { D.ClickOk(); });
-  const int result = RunGame();
+  const int result = RunForms(CreateKorvelForms);
   DInputTest::Reset();
   EXPECT_EQ(result, 1);
   ASSERT_EQ(Driver->MessageBoxes().size(), 1u);
@@ -247,7 +248,7 @@ TEST_F(GameProgramTest, TheProgramRunsUntilItsMainWindowCloses) {
     }
     AdvanceManualClock(1000);
   });
-  const int result = RunGame();
+  const int result = RunForms(CreateKorvelForms);
   Driver->SetPassHook(nullptr);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(Application->Terminated());

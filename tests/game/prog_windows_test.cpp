@@ -3,10 +3,10 @@
 // panel and the code box put them, the resize rule and the code box keys.
 #include <string>
 
-#include "game/Form2.h"
-#include "game/Form3.h"
-#include "game/Form4.h"
-#include "game/Form5.h"
+#include "game/BuildForm.h"
+#include "game/SelectForm.h"
+#include "game/SpellForm.h"
+#include "game/TrainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/win/KeyState.h"
 #include "tests/game/prog_fixture.h"

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 #include "platform/rtl/Cp1250.h"
 #include "world/Arith.h"
@@ -71,6 +72,32 @@ TEST(WorldTables, CountsComeFromTheNames) {
   EXPECT_EQ(CountNamedSlots(world->Units), 4);
   for (int i : {1, 3, 4}) world->Buildings[i].Name = TShortString::From("zamek");
   EXPECT_EQ(CountNamedSlots(world->Buildings), 3);
+}
+
+TEST(WorldTables, PackingClosesTheGapsAndClearsTheRest) {
+  // Named slots 2, 5 and 150 of the source (slot 0 and an unnamed slot with
+  // values are not objects) land in 1 to 3 in their order; the destination's
+  // old objects beyond them are gone.
+  auto source = std::make_unique<TWorldTables>();
+  auto dest = std::make_unique<TWorldTables>();
+  source->Units[0].Name = TShortString::From("ignored");
+  source->Units[3].HP = 50;
+  const int named[] = {2, 5, 150};
+  for (int i : named) {
+    source->Units[i].Name = TShortString::From("u" + std::to_string(i));
+    source->Units[i].HP = i;
+  }
+  for (int i = 1; i <= MaxUnits; ++i) dest->Units[i].Name = TShortString::From("old");
+  EXPECT_EQ(PackNamedSlots(dest->Units, source->Units), 3);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(dest->Units[k + 1], source->Units[named[k]]) << k;
+  for (int i = 4; i <= MaxUnits; ++i) ASSERT_EQ(dest->Units[i], TUnit{}) << i;
+
+  // A full table keeps every slot; an empty one clears the destination.
+  for (int i = 1; i <= MaxBuildings; ++i) source->Buildings[i].Name = TShortString::From("b" + std::to_string(i));
+  EXPECT_EQ(PackNamedSlots(dest->Buildings, source->Buildings), MaxBuildings);
+  EXPECT_EQ(dest->Buildings, source->Buildings);
+  EXPECT_EQ(PackNamedSlots(dest->Buildings, TBuildingTable{}), 0);
+  EXPECT_EQ(dest->Buildings, TBuildingTable{});
 }
 
 TEST(Spells, StartUpFillsFourSpells) {

@@ -8,7 +8,7 @@
 // (OnMain, WaitFor), between messages of whatever loop runs there, so a check
 // sees the program as its handlers leave it.
 //
-//   TLiveRun::Run(ProgramMain, [](TLiveRun& R) {
+//   TLiveRun::Run(RunGame, [](TLiveRun& R) {
 //     R.WaitFor("the open-map dialog shows", [] { return Form6 && Form6->Visible(); });
 //     R.X().Click(...);
 //     R.Check(R.OnMain([] { return Form1->State.UnitCount; }) == 12, "the map's units are loaded");

@@ -1,9 +1,10 @@
 // The open-map dialog: drive, folder, file-type and file lists over an edit
 // box with the chosen name, and the buttons "Otwórz" (reads the chosen map
-// through the main window) and "Anuluj". Made at program start and kept,
+// through the main window's map reader) and "Anuluj". Made at program start and kept,
 // with its folder and choice, between showings.
 #pragma once
 
+#include "game/GameState.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/FileCtrl.h"
@@ -15,6 +16,9 @@ namespace korvel {
 class TForm6 : public TForm {
  public:
   explicit TForm6(TComponent* AOwner);
+
+  // The game the dialog works on; the main window sets it before showing.
+  TGameState* Game = nullptr;
 
   TShape* Shape1 = nullptr;
   TLabel* Label1 = nullptr;

@@ -1,4 +1,4 @@
-#include "game/Form1.h"
+#include "game/MainForm.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/Form4.h"
+#include "game/TrainForm.h"
 
 #include "game/SlotLists.h"
 #include "game/TrainBuildOrders.h"

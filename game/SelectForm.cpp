@@ -1,4 +1,4 @@
-#include "game/Form2.h"
+#include "game/SelectForm.h"
 
 #include "game/DialogFrame.h"
 #include "platform/toolkit/FormBuilder.h"

@@ -1,4 +1,4 @@
-#include "game/Form5.h"
+#include "game/BuildForm.h"
 
 #include "game/SlotLists.h"
 #include "game/TrainBuildOrders.h"

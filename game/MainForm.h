@@ -1,8 +1,9 @@
 // The game's main window: the drawing surface with its image lists, the frame
 // timer, input and sound components, the view panel at the right, the command
 // bar at the bottom, the hidden object list, the code box and the hidden
-// helpers of start-up (file list, open button, media player). It owns the
-// game's state, which the other windows reach through it.
+// helpers of start-up (file list, open button, media player). It holds the
+// game's state; the dialogs work on it through the pointer the main window
+// sets before showing them. Its frame timer calls RunFrame (GameTick.h).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 #include "display/DXDraw.h"
 #include "display/DXImageList.h"
 #include "display/DXTimer.h"
-#include "game/Combat.h"
 #include "game/GameState.h"
+#include "game/MessageSink.h"
 #include "input_sound/DXInput.h"
 #include "input_sound/DXSound.h"
 #include "input_sound/WaveList.h"
@@ -80,14 +81,14 @@ class TForm1 : public TForm {
   void Edit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   // The map reader: reads the file chosen in the open-map dialog.
   void OpenButtonClick(TObject* Sender);
-  // One frame of the game.
+  // One frame of the game: RunFrame (GameTick.h) over the state.
   void DXTimer1Timer(TObject* Sender, std::int32_t LagCount);
 
   // Plays sound effect Index (the wave list's stored order) without waiting;
   // a wave the list does not hold stays silent.
   void PlaySound(int Index);
 
-  // The commands (Form1Commands.cpp): the mouse over the game surface, the
+  // The commands (MainFormCommands.cpp): the mouse over the game surface, the
   // view panel and the command bar.
   void DXDraw1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void DXDraw1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

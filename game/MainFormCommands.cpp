@@ -6,17 +6,17 @@
 // "Wybierz", "Ustal" and "Zawołaj" are usable exactly while the game is not
 // waiting for a spell's target; every handler that can change the mode brings
 // them in line.
+#include "game/BuildForm.h"
 #include "game/CommandPanel.h"
-#include "game/Form1.h"
-#include "game/Form2.h"
-#include "game/Form3.h"
-#include "game/Form4.h"
-#include "game/Form5.h"
-#include "game/Form6.h"
+#include "game/MainForm.h"
 #include "game/MouseCommands.h"
 #include "game/ObjectLists.h"
+#include "game/OpenMapForm.h"
+#include "game/SelectForm.h"
 #include "game/SpellCasting.h"
+#include "game/SpellForm.h"
 #include "game/TrainBuildOrders.h"
+#include "game/TrainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/win/Window.h"
@@ -108,7 +108,10 @@ void TForm1::SpeedButton5Click(TObject*) {
                           "Informacja", MB_ICONINFORMATION | MB_OK);
 }
 
-void TForm1::SpeedButton6Click(TObject*) { Form6->ShowModal(); }
+void TForm1::SpeedButton6Click(TObject*) {
+  Form6->Game = &State;
+  Form6->ShowModal();
+}
 
 void TForm1::MusicButton1Click(TObject*) {
   if (MediaPlayer1) MediaPlayer1->Play();

@@ -1,4 +1,4 @@
-#include "game/Form3.h"
+#include "game/SpellForm.h"
 
 #include "game/SlotLists.h"
 #include "game/SpellCasting.h"

@@ -1,9 +1,9 @@
-#include "game/Form6.h"
+#include "game/OpenMapForm.h"
 
 #include <string>
 
 #include "game/DialogFrame.h"
-#include "game/Form1.h"
+#include "game/MainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/FormBuilder.h"
 
@@ -42,7 +42,7 @@ TForm6::TForm6(TComponent* AOwner) : TForm(AOwner) {
 void TForm6::SpeedButton1Click(TObject*) { Form1->OpenButtonClick(this); }
 
 void TForm6::SpeedButton2Click(TObject*) {
-  if (!Form1->State.Map.MapName.Empty())
+  if (Game && !Game->Map.MapName.Empty())
     Close();
   else
     Application->Terminate();

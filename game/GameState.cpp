@@ -1,3 +1,0 @@
-#include "game/GameState.h"
-
-namespace korvel {}  // namespace korvel
