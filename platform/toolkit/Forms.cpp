@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/toolkit/LoopHooks.h"
 #include "platform/toolkit/QtBridge.h"
 #include "platform/win/Gdi.h"
@@ -442,11 +443,8 @@ void TApplication::FormCreated(TCustomForm* Form) {
 
 void TApplication::Run() {
   if (!FMainForm) return;
-  struct TDepth {
-    int& Depth;
-    explicit TDepth(int& d) : Depth(d) { ++Depth; }
-    ~TDepth() { --Depth; }
-  } depth(FRunDepth);
+  ++FRunDepth;
+  const TScopeExit depth([this] { --FRunDepth; });
   if (!FMainForm->Visible()) FMainForm->Show();
   long passes = 0;
   do {
