@@ -317,8 +317,7 @@ void TCustomListBox::ItemsChanged(TStrings::TChange Change, int Index) {
   switch (Change) {
     case TStrings::scInsert:
       FSelected.insert(at, false);
-      if (FMultiSelect && FItemIndex >= Index) ++FItemIndex;
-      if (!FMultiSelect && FItemIndex >= Index) ++FItemIndex;
+      if (FItemIndex >= Index) ++FItemIndex;
       break;
     case TStrings::scDelete:
       if (at != FSelected.end()) FSelected.erase(at);
