@@ -759,24 +759,20 @@ void TControlCanvas::Changed() {
 // ---------------------------------------------------------------------------
 // TCustomControl, TGraphicControl
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas(this)) {}
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
 
-TCustomControl::~TCustomControl() {
-  delete FCanvas;
-  FCanvas = nullptr;
-}
+TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintWindow() {
   Paint();
   TWinControl::PaintWindow();
 }
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas(this)) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
 
-TGraphicControl::~TGraphicControl() {
-  delete FCanvas;
-  FCanvas = nullptr;
-}
+TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::BoundsChanged(bool Moved, bool Sized) {
   if (FCanvas) FCanvas->FreeHandle();

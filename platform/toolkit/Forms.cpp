@@ -42,7 +42,7 @@ std::vector<std::shared_ptr<THookEntry>> gHooks;
 // ---------------------------------------------------------------------------
 // TCustomForm
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas(this)) {
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {
   FWidth = 320;
   FHeight = 240;
   SetVisibleFlag(false);
@@ -50,8 +50,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new 
 }
 
 TCustomForm::~TCustomForm() {
-  delete FCanvas;
-  FCanvas = nullptr;
+  // The canvas goes before the application hears that the form has.
+  FCanvas.reset();
   if (Application) Application->FormDestroyed(this);
 }
 
