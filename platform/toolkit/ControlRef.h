@@ -19,6 +19,8 @@ class TControlRef {
  public:
   TControlRef() = default;
   // The control the pointer names now (none when no control lives there).
+  // Taken while the control lives, the reference is exact; taken from a
+  // pointer that may already be stale, it can only go by the address.
   TControlRef(T* Control) : FControl(Control), FSerial(Control ? LiveControlSerial(Control) : 0) {}
   template <class U>
   TControlRef(const TControlRef<U>& Other) : FControl(Other.FControl), FSerial(Other.FSerial) {}
