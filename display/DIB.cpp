@@ -6,6 +6,7 @@
 #include "display/DIBPalette.h"
 #include "display/DXClass.h"
 #include "display/GlobalMemoryStream.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/toolkit/Filer.h"
 #include "platform/toolkit/Picture.h"
 #include "platform/win/Clipboard.h"
@@ -214,16 +215,10 @@ void TDIB::Draw(TCanvas* ACanvas, const TRect& Rect) {
   }
   const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
   // The previous stretch mode and palette come back whatever happens.
-  struct TRestore {
-    HDC dc;
-    int mode;
-    bool palette;
-    HPALETTE oldPalette;
-    ~TRestore() {
-      SetStretchBltMode(dc, mode);
-      if (palette && oldPalette) SelectPalette(dc, oldPalette, FALSE);
-    }
-  } restore{dc, oldMode, paletteSelected, oldPalette};
+  const TScopeExit restore([dc, oldMode, paletteSelected, oldPalette] {
+    SetStretchBltMode(dc, oldMode);
+    if (paletteSelected && oldPalette) SelectPalette(dc, oldPalette, FALSE);
+  });
   GdiFlush();
   const int w = Rect.right - Rect.left, h = Rect.bottom - Rect.top;
   if (FImage->MemoryImage())

@@ -3,34 +3,10 @@
 #include <algorithm>
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/win/Gdi.h"
 
 namespace {
-
-// Sets a flag for as long as it lives and clears it when it goes, also when
-// an exception passes.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-};
-
-// Raises a counter for as long as it lives.
-class TCountScope {
- public:
-  explicit TCountScope(std::int32_t& Count) : FCount(Count) { ++FCount; }
-  ~TCountScope() { --FCount; }
-  TCountScope(const TCountScope&) = delete;
-  TCountScope& operator=(const TCountScope&) = delete;
-
- private:
-  std::int32_t& FCount;
-};
 
 // The screen's system palette as a colour table.
 TRGBQuads SystemColorTable() {
@@ -226,7 +202,8 @@ void TCustomDXDraw::Initialize() {
     DoInitializing();
     FInternalInitialized = true;
     {
-      TFlagScope busy(FBusy);
+      FBusy = true;
+      const TScopeExit idle([this] { FBusy = false; });
       NotifyListeners(dnInitializing);
       TDXDrawDriverHost& host = *this;
       if (FEffectiveOptions.Contains(doFlip))
@@ -247,7 +224,8 @@ void TCustomDXDraw::Initialize() {
     }
     FInitialized = true;
     {
-      TCountScope initializing(FInitializingCount);
+      ++FInitializingCount;
+      const TScopeExit initialized([this] { --FInitializingCount; });
       NotifyListeners(dnSurfaceSize);
       NotifyListeners(dnInitialize);
       FInitializeEventFired = true;
@@ -303,7 +281,8 @@ void TCustomDXDraw::Finalize() {
 
 void TCustomDXDraw::Restore() {
   if (!FInitialized || FBusy) return;
-  TFlagScope busy(FBusy);
+  FBusy = true;
+  const TScopeExit idle([this] { FBusy = false; });
   if (!FDriver || !FDriver->Restore()) return;
   if (TDirectDrawSurface* primary = Primary()) primary->SetPalette(Palette());
   if (TDirectDrawSurface* surface = Surface()) surface->SetPalette(Palette());
@@ -398,7 +377,8 @@ bool TCustomDXDraw::ResizeSurface(int AWidth, int AHeight) {
   if (!FDriver->Resizable()) return false;
   FSurfaceWidth = IntMax(AWidth, 1);
   FSurfaceHeight = IntMax(AHeight, 1);
-  TCountScope initializing(FInitializingCount);
+  ++FInitializingCount;
+  const TScopeExit initialized([this] { --FInitializingCount; });
   NotifyListeners(dnFinalizeSurface);
   if (FSurfaceEventFired) {
     FSurfaceEventFired = false;

@@ -177,11 +177,11 @@ void TDXDrawDriverFlip::Initialize() {
   FSurface = std::make_unique<TDirectDrawSurface>(FDDraw.get());
   DDSCAPS backCaps;
   backCaps.dwCaps = DDSCAPS_BACKBUFFER;
-  IDirectDrawSurface* back = nullptr;
-  if (SurfaceIntf(FPrimary.get())->GetAttachedSurface(&backCaps, &back) == 0 && back) {
-    FSurface->SetSurfaceIntf(back);
+  {
+    TIntfPtr<IDirectDrawSurface> back;
+    if (SurfaceIntf(FPrimary.get())->GetAttachedSurface(&backCaps, back.Put()) == 0 && back)
+      FSurface->SetSurfaceIntf(back);
   }
-  if (back) back->Release();
   effective.Exclude(doSystemMemory);
   if (FSurface->SurfaceDesc().ddsCaps.dwCaps & DDSCAPS_SYSTEMMEMORY) effective.Include(doSystemMemory);
   FClipper = std::make_unique<TDirectDrawClipper>(FDDraw.get());

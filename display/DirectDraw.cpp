@@ -38,39 +38,30 @@ void FreeAll(std::vector<T*>& List) {
 
 TDirectDraw::TDirectDraw(const GUID* GUID, bool DirectX7Mode) {
   ::GUID* driver = const_cast<::GUID*>(GUID);
-  try {
-    if (DirectX7Mode) {
-      auto create = reinterpret_cast<TDirectDrawCreateEx>(BindLibraryProc("DDraw.dll", "DirectDrawCreateEx"));
-      void* made = nullptr;
-      if (create(driver, &made, IID_IDirectDraw7, nullptr) != 0 || !made) {
-        if (made) static_cast<IDirectDraw7*>(made)->Release();
-        throw EDirectDrawError(Format("%s cannot be initialized", "DirectDraw"));
-      }
-      FDraw7Intf = static_cast<IDirectDraw7*>(made);
-      void* intf = nullptr;
-      if (FDraw7Intf->QueryInterface(IID_IDirectDraw, &intf) != 0 || !intf)
-        throw EDirectDrawError("Necessary since DirectX 7");
-      FDrawIntf = static_cast<IDirectDraw*>(intf);
-      intf = nullptr;
-      if (FDraw7Intf->QueryInterface(IID_IDirectDraw4, &intf) != 0 || !intf)
-        throw EDirectDrawError("Necessary since DirectX 7");
-      FDraw4Intf = static_cast<IDirectDraw4*>(intf);
-    } else {
-      auto create = reinterpret_cast<TDirectDrawCreate>(BindLibraryProc("DDraw.dll", "DirectDrawCreate"));
-      IDirectDraw* made = nullptr;
-      if (create(driver, &made, nullptr) != 0 || !made) {
-        if (made) made->Release();
-        throw EDirectDrawError(Format("%s cannot be initialized", "DirectDraw"));
-      }
-      FDrawIntf = made;
-      void* intf = nullptr;
-      if (FDrawIntf->QueryInterface(IID_IDirectDraw4, &intf) != 0 || !intf)
-        throw EDirectDrawError("Necessary since DirectX 6");
-      FDraw4Intf = static_cast<IDirectDraw4*>(intf);
-    }
-  } catch (...) {
-    ReleaseInterfaces();
-    throw;
+  // An exception leaves the constructor with the interfaces' holders, which
+  // release what was made.
+  if (DirectX7Mode) {
+    auto create = reinterpret_cast<TDirectDrawCreateEx>(BindLibraryProc("DDraw.dll", "DirectDrawCreateEx"));
+    void* made = nullptr;
+    const HRESULT created = create(driver, &made, IID_IDirectDraw7, nullptr);
+    FDraw7Intf.Reset(static_cast<IDirectDraw7*>(made));
+    if (created != 0 || !FDraw7Intf) throw EDirectDrawError(Format("%s cannot be initialized", "DirectDraw"));
+    void* intf = nullptr;
+    if (FDraw7Intf->QueryInterface(IID_IDirectDraw, &intf) != 0 || !intf)
+      throw EDirectDrawError("Necessary since DirectX 7");
+    FDrawIntf.Reset(static_cast<IDirectDraw*>(intf));
+    intf = nullptr;
+    if (FDraw7Intf->QueryInterface(IID_IDirectDraw4, &intf) != 0 || !intf)
+      throw EDirectDrawError("Necessary since DirectX 7");
+    FDraw4Intf.Reset(static_cast<IDirectDraw4*>(intf));
+  } else {
+    auto create = reinterpret_cast<TDirectDrawCreate>(BindLibraryProc("DDraw.dll", "DirectDrawCreate"));
+    if (create(driver, FDrawIntf.Put(), nullptr) != 0 || !FDrawIntf)
+      throw EDirectDrawError(Format("%s cannot be initialized", "DirectDraw"));
+    void* intf = nullptr;
+    if (FDrawIntf->QueryInterface(IID_IDirectDraw4, &intf) != 0 || !intf)
+      throw EDirectDrawError("Necessary since DirectX 6");
+    FDraw4Intf.Reset(static_cast<IDirectDraw4*>(intf));
   }
   FDriverCaps.dwSize = DDCapsRecordSize;
   FHELCaps.dwSize = DDCapsRecordSize;
@@ -88,13 +79,6 @@ TDirectDraw::~TDirectDraw() {
   FreeAll(FSurfaces);
   FreeAll(FPalettes);
   FreeAll(FClippers);
-  ReleaseInterfaces();
-}
-
-void TDirectDraw::ReleaseInterfaces() {
-  ReleaseIntf(FDrawIntf);
-  ReleaseIntf(FDraw4Intf);
-  ReleaseIntf(FDraw7Intf);
 }
 
 IDirectDraw* TDirectDraw::DrawIntf() const {
@@ -119,9 +103,9 @@ TDirectDrawSurface* TDirectDraw::Surfaces(int Index) const { return ListItem(FSu
 void TDirectDraw::RegisterSurface(TDirectDrawSurface* Surface) { FSurfaces.push_back(Surface); }
 void TDirectDraw::UnregisterSurface(TDirectDrawSurface* Surface) { ListRemove(FSurfaces, Surface); }
 
-IDirectDraw* DrawIntf(const TDirectDraw* DDraw) { return DDraw ? DDraw->FDrawIntf : nullptr; }
-IDirectDraw4* Draw4Intf(const TDirectDraw* DDraw) { return DDraw ? DDraw->FDraw4Intf : nullptr; }
-IDirectDraw7* Draw7Intf(const TDirectDraw* DDraw) { return DDraw ? DDraw->FDraw7Intf : nullptr; }
+IDirectDraw* DrawIntf(const TDirectDraw* DDraw) { return DDraw ? DDraw->FDrawIntf.Get() : nullptr; }
+IDirectDraw4* Draw4Intf(const TDirectDraw* DDraw) { return DDraw ? DDraw->FDraw4Intf.Get() : nullptr; }
+IDirectDraw7* Draw7Intf(const TDirectDraw* DDraw) { return DDraw ? DDraw->FDraw7Intf.Get() : nullptr; }
 
 // ---- TDirectDrawPalette ------------------------------------------------------
 
@@ -137,15 +121,12 @@ bool TDirectDrawPalette::CreatePalette(DWORD Caps, const PALETTEENTRY* Entries) 
   // Without entries the palette starts all black.
   PALETTEENTRY entries[256]{};
   if (Entries) std::copy(Entries, Entries + 256, entries);
-  IDirectDrawPalette* made = nullptr;
-  FDDraw->Check(FDDraw->DrawIntf()->CreatePalette(Caps, entries, &made, nullptr));
+  TIntfPtr<IDirectDrawPalette> made;
+  FDDraw->Check(FDDraw->DrawIntf()->CreatePalette(Caps, entries, made.Put(), nullptr));
   Check(FDDraw->LastResult());
-  if (LastResult() == 0 && made) {
-    FPaletteIntf = made;
-    return true;
-  }
-  if (made) made->Release();
-  return false;
+  if (LastResult() != 0 || !made) return false;
+  FPaletteIntf = made.Detach();
+  return true;
 }
 
 bool TDirectDrawPalette::SetEntries(int StartIndex, int Count, const PALETTEENTRY* Entries) {

@@ -111,11 +111,11 @@ class TDirectDraw : public TDirectX {
   friend IDirectDraw4* Draw4Intf(const TDirectDraw*);
   friend IDirectDraw7* Draw7Intf(const TDirectDraw*);
 
-  void ReleaseInterfaces();
-
-  IDirectDraw* FDrawIntf = nullptr;
-  IDirectDraw4* FDraw4Intf = nullptr;
-  IDirectDraw7* FDraw7Intf = nullptr;
+  // Declared in this order so that they are released as IDirectDraw,
+  // IDirectDraw4, IDirectDraw7, after the lists' objects are gone.
+  TIntfPtr<IDirectDraw7> FDraw7Intf;
+  TIntfPtr<IDirectDraw4> FDraw4Intf;
+  TIntfPtr<IDirectDraw> FDrawIntf;
   DDCAPS FDriverCaps;
   DDCAPS FHELCaps;
   std::vector<TDirectDrawClipper*> FClippers;

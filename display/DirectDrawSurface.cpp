@@ -160,11 +160,8 @@ void TDirectDrawSurface::ReleaseInterfaces() {
 }
 
 void TDirectDrawSurface::SetSurfaceIntf(IDirectDrawSurface* Value) {
-  IDirectDrawSurface* adopted = QueryIntf<IDirectDrawSurface>(Value, IID_IDirectDrawSurface);
-  if (adopted == FSurfaceIntf) {
-    if (adopted) adopted->Release();
-    return;
-  }
+  TIntfPtr<IDirectDrawSurface> adopted(QueryIntf<IDirectDrawSurface>(Value, IID_IDirectDrawSurface));
+  if (adopted == FSurfaceIntf) return;
   // The canvas gives its DC back, and a lock is ended, while the surface
   // they belong to is still held.
   if (FCanvas) FCanvas->Release();
@@ -175,31 +172,31 @@ void TDirectDrawSurface::SetSurfaceIntf(IDirectDrawSurface* Value) {
   FSurfaceDesc = DDSURFACEDESC{};
   if (!adopted) return;
 
-  FSurfaceIntf = adopted;
-  FSurface4Intf = QueryIntf<IDirectDrawSurface4>(adopted, IID_IDirectDrawSurface4);
-  if (::Draw7Intf(FDDraw)) FSurface7Intf = QueryIntf<IDirectDrawSurface7>(adopted, IID_IDirectDrawSurface7);
-  IDirectDrawClipper* clipper = nullptr;
-  FHasClipper = adopted->GetClipper(&clipper) == 0 && clipper;
-  if (clipper) clipper->Release();
+  FSurfaceIntf = adopted.Detach();
+  FSurface4Intf = QueryIntf<IDirectDrawSurface4>(FSurfaceIntf, IID_IDirectDrawSurface4);
+  if (::Draw7Intf(FDDraw)) FSurface7Intf = QueryIntf<IDirectDrawSurface7>(FSurfaceIntf, IID_IDirectDrawSurface7);
+  {
+    TIntfPtr<IDirectDrawClipper> clipper;
+    FHasClipper = FSurfaceIntf->GetClipper(clipper.Put()) == 0 && clipper;
+  }
   FSurfaceDesc.dwSize = DDSurfaceDescRecordSize;
-  adopted->GetSurfaceDesc(&FSurfaceDesc);
+  FSurfaceIntf->GetSurfaceDesc(&FSurfaceDesc);
   if (FDDraw && FDDraw->DriverCaps().dwCaps2 & DDCAPS2_PRIMARYGAMMA)
-    FGammaControl = QueryIntf<IDirectDrawGammaControl>(adopted, IID_IDirectDrawGammaControl);
+    FGammaControl = QueryIntf<IDirectDrawGammaControl>(FSurfaceIntf, IID_IDirectDrawGammaControl);
 }
 
 bool TDirectDrawSurface::CreateSurface(const DDSURFACEDESC& Desc) {
   SetSurfaceIntf(nullptr);
   DDSURFACEDESC desc = Desc;
-  IDirectDrawSurface* made = nullptr;
   if (!FDDraw) return false;
-  FDDraw->Check(FDDraw->DrawIntf()->CreateSurface(&desc, &made, nullptr));
-  Check(FDDraw->LastResult());
-  if (LastResult() != 0 || !made) {
-    if (made) made->Release();
-    return false;
+  {
+    TIntfPtr<IDirectDrawSurface> made;
+    FDDraw->Check(FDDraw->DrawIntf()->CreateSurface(&desc, made.Put(), nullptr));
+    Check(FDDraw->LastResult());
+    if (LastResult() != 0 || !made) return false;
+    // The surface takes its own reference; this one goes at the block's end.
+    SetSurfaceIntf(made);
   }
-  SetSurfaceIntf(made);
-  made->Release();
   SetTransparentColor(0);
   return true;
 }
@@ -235,10 +232,9 @@ void TDirectDrawSurface::Assign(const TPersistent* Source) {
     LoadFromGraphic(picture->Graphic());
   } else if (auto* surface = dynamic_cast<const TDirectDrawSurface*>(Source)) {
     if (surface->FSurfaceIntf && FDDraw) {
-      IDirectDrawSurface* duplicate = nullptr;
-      FDDraw->Check(FDDraw->DrawIntf()->DuplicateSurface(surface->FSurfaceIntf, &duplicate));
+      TIntfPtr<IDirectDrawSurface> duplicate;
+      FDDraw->Check(FDDraw->DrawIntf()->DuplicateSurface(surface->FSurfaceIntf, duplicate.Put()));
       if (FDDraw->LastResult() == 0 && duplicate) SetSurfaceIntf(duplicate);
-      if (duplicate) duplicate->Release();
     } else {
       SetSurfaceIntf(nullptr);
     }
@@ -302,9 +298,10 @@ void TDirectDrawSurface::Draw(int X, int Y, const RECT& SrcRect, TDirectDrawSurf
   if (LastResult() == DDERR_BLTFASTCANTCLIP) {
     // A clipper was attached behind this object's back: from now on the
     // general copy is taken at once.
-    IDirectDrawClipper* clipper = nullptr;
-    if (FSurfaceIntf->GetClipper(&clipper) == 0 && clipper) FHasClipper = true;
-    if (clipper) clipper->Release();
+    {
+      TIntfPtr<IDirectDrawClipper> clipper;
+      if (FSurfaceIntf->GetClipper(clipper.Put()) == 0 && clipper) FHasClipper = true;
+    }
     Blt(&dest, &src, CopyFlags[Transparent], EmptyBltFx(), Source);
   }
 }

@@ -53,9 +53,8 @@ TFoundDevice FindDevice(TDirectDraw& DDraw, int BitCount, bool BitCountMayChange
   search.BitCountMayChange = BitCountMayChange;
   void* p = nullptr;
   if (DDraw.DrawIntf()->QueryInterface(IID_IDirect3D, &p) == 0 && p) {
-    auto* d3d = static_cast<IDirect3D*>(p);
+    const TIntfPtr<IDirect3D> d3d(static_cast<IDirect3D*>(p));
     d3d->EnumDevices(&RecordQualifyingDevice, &search);
-    d3d->Release();
   }
   return search.Device;
 }
@@ -285,25 +284,28 @@ void Init3D7(TDirectDrawSurface* Surface, std::unique_ptr<TDirectDrawSurface>& Z
   const TDriverSelectFlags wanted = Flags & ~dsRetainedMode;
   TDriverSelectFlags result = 0;
   try {
-    D3D7 = RequireIntf<IDirect3D7>(Surface->DDraw()->Draw7Intf(), IID_IDirect3D7);
+    // Held here until the set-up succeeds; a failure releases the device,
+    // then Direct3D, then the z-buffer.
+    TIntfPtr<IDirect3D7> d3d(RequireIntf<IDirect3D7>(Surface->DDraw()->Draw7Intf(), IID_IDirect3D7));
+    TIntfPtr<IDirect3DDevice7> device;
     bool hardware = HardwareWanted(Surface, wanted);
     for (int attempt = 0;; ++attempt) {
       TDevice7Choice choice;
       choice.Hardware = hardware;
       choice.BitCount = Surface->BitCount();
-      D3D7->EnumDevices(&ChooseDevice7, &choice);
+      d3d->EnumDevices(&ChooseDevice7, &choice);
       if (!choice.Found) throw EDXDrawError("3D device not found");
       result = choice.FoundHardware ? dsHardware : 0;
       if ((wanted & dsZBuffer) && CreateZBuffer(Surface, ZBuffer, choice.Desc, choice.FoundHardware))
         result |= dsZBuffer;
-      if (D3D7->CreateDevice(choice.Desc.deviceGUID, Surface->Surface7Intf(), &Device7) == 0 && Device7) break;
-      ReleaseIntf(Device7);
+      if (d3d->CreateDevice(choice.Desc.deviceGUID, Surface->Surface7Intf(), device.Put()) == 0 && device) break;
+      device.Reset();
       if (attempt == 1) throw EDXDrawError(Format("%s cannot be made", "IDirect3DDevice7"));
       hardware = false;
     }
+    D3D7 = d3d.Detach();
+    Device7 = device.Detach();
   } catch (...) {
-    ReleaseIntf(Device7);
-    ReleaseIntf(D3D7);
     ReleaseZBuffer(Surface, ZBuffer);
     throw;
   }

@@ -13,17 +13,12 @@
 
 namespace {
 
-// The process's one DirectInput object and the references taken to it.
+// The process's one DirectInput object and the references taken to it. As
+// the input unit's finalisation, the object goes at program exit whatever the
+// count says.
 struct TSharedDirectInput {
-  IDirectInputA* Object = nullptr;
+  TIntfPtr<IDirectInputA> Object;
   int Count = 0;
-  // The input unit's finalisation: the object goes at program exit whatever
-  // the count says.
-  ~TSharedDirectInput() {
-    if (Object) Object->Release();
-    Object = nullptr;
-    Count = 0;
-  }
 };
 
 TSharedDirectInput& Shared() {
@@ -43,8 +38,8 @@ void DirectInputLoad(IDirectInputA*& Ref) {
       auto create = reinterpret_cast<TDirectInputCreateA>(BindLibraryProc("DInput.dll", "DirectInputCreateA"));
       IDirectInputA* object = nullptr;
       create(nullptr, DIRECTINPUT_VERSION, &object, nullptr);
-      shared.Object = object;
-    } catch (...) { shared.Object = nullptr; }
+      shared.Object.Reset(object);
+    } catch (...) { shared.Object.Reset(); }
   }
   Ref = shared.Object;
   if (shared.Object) ++shared.Count;
@@ -57,8 +52,7 @@ void DirectInputRelease(IDirectInputA*& Ref) {
   --shared.Count;
   if (shared.Count <= 0) {
     shared.Count = 0;
-    if (shared.Object) shared.Object->Release();
-    shared.Object = nullptr;
+    shared.Object.Reset();
   }
 }
 

@@ -20,13 +20,10 @@ TDirectSound::TDirectSound(const GUID* GUID) {
   // The entry point is fetched anew for every device; the loader keeps only
   // the module.
   auto create = reinterpret_cast<LPDIRECTSOUNDCREATE>(BindLibraryProc("DSound.dll", "DirectSoundCreate"));
-  IDirectSound* device = nullptr;
-  Check(create(GUID, &device, nullptr));
-  if (LastResult() != 0) {
-    if (device) device->Release();
-    throw EDirectSoundError(Format("%s cannot be initialized", "DirectSound"));
-  }
-  FIDSound = device;
+  TIntfPtr<IDirectSound> device;
+  Check(create(GUID, device.Put(), nullptr));
+  if (LastResult() != 0) throw EDirectSoundError(Format("%s cannot be initialized", "DirectSound"));
+  FIDSound = device.Detach();
 }
 
 TDirectSound::~TDirectSound() {
@@ -130,11 +127,13 @@ bool TDirectSoundBuffer::CreateBuffer(const DSBUFFERDESC& Desc) {
   SetBufferInterface(nullptr);
   TDirectSound* device = FDSound;
   IDirectSound* intf = StrictDevice(device);
-  IDirectSoundBuffer* made = nullptr;
-  device->Check(intf->CreateSoundBuffer(&Desc, &made, nullptr));
-  const HRESULT result = device->LastResult();
-  if (result == 0) SetBufferInterface(made);
-  if (made) made->Release();
+  HRESULT result = 0;
+  {
+    TIntfPtr<IDirectSoundBuffer> made;
+    device->Check(intf->CreateSoundBuffer(&Desc, made.Put(), nullptr));
+    result = device->LastResult();
+    if (result == 0) SetBufferInterface(made);
+  }
   Check(result);
   return result == 0;
 }
@@ -200,10 +199,9 @@ void TDirectSoundBuffer::Assign(const TPersistent* Source) {
     }
     TDirectSound* device = FDSound;
     IDirectSound* intf = StrictDevice(device);
-    IDirectSoundBuffer* duplicate = nullptr;
-    device->Check(intf->DuplicateSoundBuffer(source->IBuffer(), &duplicate));
+    TIntfPtr<IDirectSoundBuffer> duplicate;
+    device->Check(intf->DuplicateSoundBuffer(source->IBuffer(), duplicate.Put()));
     if (device->LastResult() == 0) SetBufferInterface(duplicate);
-    if (duplicate) duplicate->Release();
     return;
   }
   TDirectX::Assign(Source);

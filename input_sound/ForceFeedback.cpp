@@ -19,14 +19,9 @@ DWORD EffectMilliToMicro(std::int64_t Milliseconds) {
 
 // ---- TForceFeedbackEffectObject ----
 
-TForceFeedbackEffectObject::~TForceFeedbackEffectObject() { Release(); }
-
 void TForceFeedbackEffectObject::Clear() { Block = DIEFFECT{}; }
 
-void TForceFeedbackEffectObject::Release() {
-  if (Effect) Effect->Release();
-  Effect = nullptr;
-}
+void TForceFeedbackEffectObject::Release() { Effect.Reset(); }
 
 void TForceFeedbackEffectObject::FillEffectBlock(const TForceFeedbackEffect& Effect) {
   const std::int64_t time = Effect.Time();
@@ -148,7 +143,6 @@ void TForceFeedbackEffect::ApplySnapshot(const TSnapshot& From) {
   SetPower(From.Power);
   SetTime(From.Time);
   SetStartDelayTime(From.StartDelayTime);
-  SetEffectType(From.EffectType);
   for (const TSnapshot& child : From.Children) (new TForceFeedbackEffect(this))->ApplySnapshot(child);
 }
 
@@ -330,11 +324,8 @@ void TForceFeedbackEffect::CreateEffect(TForceFeedbackEffectObject& Object, cons
   IDirectInputDevice2A* device = DeviceInterface();
   if (Object.Block.dwSize == 0 || !device) return;
   Object.Release();
-  IDirectInputEffect* effect = nullptr;
-  if (device->CreateEffect(Guid, &Object.Block, &effect, nullptr) == DI_OK)
-    Object.Effect = effect;
-  else if (effect)
-    effect->Release();
+  TIntfPtr<IDirectInputEffect> effect;
+  if (device->CreateEffect(Guid, &Object.Block, effect.Put(), nullptr) == DI_OK) Object.Effect = std::move(effect);
 }
 
 void TForceFeedbackEffect::CreateEffects() {

@@ -36,7 +36,6 @@ DWORD EffectMilliToMicro(std::int64_t Milliseconds);
 class TForceFeedbackEffectObject {
  public:
   TForceFeedbackEffectObject() = default;
-  ~TForceFeedbackEffectObject();
   TForceFeedbackEffectObject(const TForceFeedbackEffectObject&) = delete;
   TForceFeedbackEffectObject& operator=(const TForceFeedbackEffectObject&) = delete;
 
@@ -54,7 +53,7 @@ class TForceFeedbackEffectObject {
   DICONSTANTFORCE ConstantForce{};
   DICONDITION Condition{};
   DIPERIODIC Periodic{};
-  IDirectInputEffect* Effect = nullptr;
+  TIntfPtr<IDirectInputEffect> Effect;
 };
 
 class TForceFeedbackEffect : public TPersistent {

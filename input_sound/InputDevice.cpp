@@ -31,10 +31,8 @@ void TCustomInput::Acquire() {
 }
 
 void TCustomInput::ReleaseDevices() {
-  if (FDevice2) FDevice2->Release();
-  FDevice2 = nullptr;
-  if (FDevice) FDevice->Release();
-  FDevice = nullptr;
+  ReleaseIntf(FDevice2);
+  ReleaseIntf(FDevice);
 }
 
 void TCustomInput::Finalize() {

@@ -56,16 +56,7 @@ void TWave::SetSize(std::int32_t Size) {
   FSize = Size;
 }
 
-void TWave::SetFormatSize(std::int32_t Size) {
-  if (Size < 0) Size = 0;
-  std::unique_ptr<std::uint8_t[]> block;
-  if (Size > 0) {
-    block = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(Size));
-    if (FFormat) std::memcpy(block.get(), FFormat.get(), static_cast<std::size_t>(std::min(Size, FFormatSize)));
-  }
-  FFormat = std::move(block);
-  FFormatSize = Size;
-}
+void TWave::SetFormatSize(std::int32_t Size) { ResizeFormatBlock(FFormat, FFormatSize, Size); }
 
 void TWave::LoadFromStream(TStream& Stream) {
   Clear();

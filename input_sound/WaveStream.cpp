@@ -84,16 +84,18 @@ std::int32_t TCustomWaveStream::WriteSamples(const void*, std::int32_t) { return
 
 // TCustomWaveStream2
 
-void TCustomWaveStream2::SetFormatSize(std::int32_t Size) {
+void ResizeFormatBlock(std::unique_ptr<std::uint8_t[]>& Block, std::int32_t& BlockSize, std::int32_t Size) {
   if (Size < 0) Size = 0;
   std::unique_ptr<std::uint8_t[]> block;
   if (Size > 0) {
     block = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(Size));
-    if (FFormat) std::memcpy(block.get(), FFormat.get(), static_cast<std::size_t>(std::min(Size, FFormatSize)));
+    if (Block) std::memcpy(block.get(), Block.get(), static_cast<std::size_t>(std::min(Size, BlockSize)));
   }
-  FFormat = std::move(block);
-  FFormatSize = Size;
+  Block = std::move(block);
+  BlockSize = Size;
 }
+
+void TCustomWaveStream2::SetFormatSize(std::int32_t Size) { ResizeFormatBlock(FFormat, FFormatSize, Size); }
 
 // TWaveStream
 

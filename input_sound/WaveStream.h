@@ -15,6 +15,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
+// Gives a wave format block a new size (below 0 counts as 0; size 0 holds no
+// block), keeping the bytes of the old block that fit.
+void ResizeFormatBlock(std::unique_ptr<std::uint8_t[]>& Block, std::int32_t& BlockSize, std::int32_t Size);
+
 class EWaveStreamError : public Exception {
  public:
   using Exception::Exception;

@@ -26,8 +26,8 @@ bool DescribableLock(const DDSURFACEDESC& d) {
 // The entries of the surface's palette, at most 256 and at most as many as
 // the bit count can index; 0 without a palette.
 int ReadSurfacePalette(IDirectDrawSurface* Surface, DWORD BitCount, PALETTEENTRY (&Entries)[256]) {
-  IDirectDrawPalette* palette = nullptr;
-  if (Surface->GetPalette(&palette) != DD_OK || !palette) return 0;
+  TIntfPtr<IDirectDrawPalette> palette;
+  if (Surface->GetPalette(palette.Put()) != DD_OK || !palette) return 0;
   DWORD caps = 0;
   int size = 0;
   if (palette->GetCaps(&caps) == DD_OK) {
@@ -42,7 +42,6 @@ int ReadSurfacePalette(IDirectDrawSurface* Surface, DWORD BitCount, PALETTEENTRY
   }
   const int count = std::min(size, 1 << std::min<DWORD>(BitCount, 8));
   const bool read = count > 0 && palette->GetEntries(0, 0, static_cast<DWORD>(count), Entries) == DD_OK;
-  palette->Release();
   return read ? count : 0;
 }
 

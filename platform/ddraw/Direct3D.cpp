@@ -27,10 +27,8 @@ HRESULT TDirect3D::QueryFrom(IUnknown* directDraw, REFIID iid, void** object) {
   *object = nullptr;
   if (iid != IID_IDirect3D && iid != IID_IDirect3D2 && iid != IID_IDirect3D3 && iid != IID_IDirect3D7)
     return E_NOINTERFACE;
-  auto* d3d = new TDirect3D(directDraw);
-  HRESULT hr = d3d->QueryInterface(iid, object);
-  d3d->Release();
-  return hr;
+  const TIntfPtr<TDirect3D> d3d(new TDirect3D(directDraw));
+  return d3d->QueryInterface(iid, object);
 }
 
 HRESULT TDirect3D::QueryInterface(REFIID iid, void** object) {

@@ -267,12 +267,10 @@ class TDirectInput final : public IDirectInput7A {
   HRESULT CreateDeviceEx(REFGUID rguid, REFIID riid, void** out, IUnknown* outer) override {
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
-    IDirectInputDeviceA* device = nullptr;
-    HRESULT hr = CreateDevice(rguid, &device, outer);
+    TIntfPtr<IDirectInputDeviceA> device;
+    const HRESULT hr = CreateDevice(rguid, device.Put(), outer);
     if (FAILED(hr)) return hr;
-    hr = device->QueryInterface(riid, out);
-    device->Release();
-    return hr;
+    return device->QueryInterface(riid, out);
   }
 
  private:

@@ -97,15 +97,12 @@ HRESULT TDIDevice::CreateEffect(REFGUID rguid, const DIEFFECT* lpeff, IDirectInp
   if (!FStick || !FStick->HasForceFeedback()) return DIERR_UNSUPPORTED;
   const TEffectInfo* info = SupportedEffect(FStick.get(), rguid);
   if (!info) return DIERR_DEVICENOTREG;
-  auto* effect = new TDIEffect(this, rguid, info->Kind, info->Type);
+  TIntfPtr<TDIEffect> effect(new TDIEffect(this, rguid, info->Kind, info->Type));
   if (lpeff) {
-    HRESULT hr = effect->SetParameters(lpeff, DIEP_ALLPARAMS);
-    if (FAILED(hr)) {
-      effect->Release();
-      return hr;
-    }
+    const HRESULT hr = effect->SetParameters(lpeff, DIEP_ALLPARAMS);
+    if (FAILED(hr)) return hr;
   }
-  *ppdeff = effect;
+  *ppdeff = effect.Detach();
   return DI_OK;
 }
 

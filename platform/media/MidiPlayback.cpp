@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -22,7 +23,7 @@ constexpr int MaxBlock = 4096;
 constexpr double SynthGain = 0.28;
 
 std::mutex SearchMutex;
-std::vector<std::string>* SearchOverride = nullptr;
+std::unique_ptr<std::vector<std::string>> SearchOverride;
 
 // The synthesizer's library reads a sound font's samples with a parallel
 // loop that starts a worker thread a processor core, each with a stack of its
@@ -78,8 +79,7 @@ std::vector<std::string> SoundFontSearch() {
 
 void SetSoundFontSearch(std::vector<std::string> Paths) {
   Guard lock(SearchMutex);
-  delete SearchOverride;
-  SearchOverride = new std::vector<std::string>(std::move(Paths));
+  SearchOverride = std::make_unique<std::vector<std::string>>(std::move(Paths));
 }
 
 TMidiPlayback::TMidiPlayback() : FLeft(MaxBlock), FRight(MaxBlock) {}

@@ -114,7 +114,7 @@ QWidget* SystemDialogOwner(HWND Hint) {
   if (QDialog* d = TopSystemDialog()) return d;
   if (!Application) return nullptr;
   auto shown = [](TCustomForm* f) {
-    return f && ControlAlive(f) && f->HandleAllocated() && f->Widget() && f->Visible() ? f->Widget() : nullptr;
+    return TControlRef(f).Alive() && f->HandleAllocated() && f->Widget() && f->Visible() ? f->Widget() : nullptr;
   };
   const std::vector<TCustomForm*>& modal = Application->FModalStack;
   for (auto it = modal.rbegin(); it != modal.rend(); ++it)
@@ -160,7 +160,7 @@ int RunSystemDialog(QDialog& Dialog) {
     d->activateWindow();
   } else if (Application && Application->Foreground()) {
     TCustomForm* f = Application->ActiveForm();
-    if (f && ControlAlive(f) && f->Visible() && f->Widget()) {
+    if (TControlRef(f).Alive() && f->Visible() && f->Widget()) {
       f->Widget()->raise();
       f->Widget()->activateWindow();
     }

@@ -122,13 +122,14 @@ void TSpeedButton::WndProc(TMessage& Message) {
       if (FMouseIn && FPressed != inside) SetPressed(inside);
       break;
     case WM_LBUTTONUP: {
+      const TControlRef self(this);
       const bool wasPressed = FMouseIn;
       FMouseIn = false;
       SetPressed(false);
       if (wasPressed && inside && Enabled()) {
         if (FGroupIndex != 0) SetDown(!FDown);
         Click();
-        if (!ControlAlive(this)) return;
+        if (!self.Alive()) return;
       }
       MouseUp(mbLeft, KeysToShiftState(Message.WParam), x, y);
       return;

@@ -202,12 +202,12 @@ void TPageControl::CreateHandle() {
   bar->setFont(ToQFont(FFont.get()));
   bar->setAttribute(Qt::WA_Hover, FHotTrack);
   FTabBar = bar;
-  QObject::connect(bar, &QTabBar::currentChanged, bar, [this, bar](int index) {
-    if (!ControlAlive(this) || FTabBar != bar || FUpdatingTabs) return;
+  QObject::connect(bar, &QTabBar::currentChanged, bar, [this, bar, self = TControlRef(this)](int index) {
+    if (!self.Alive() || FTabBar != bar || FUpdatingTabs) return;
     SafeInvoke(this, [&] { WidgetTabChosen(index); });
   });
-  QObject::connect(bar, &QObject::destroyed, Widget(), [this, bar] {
-    if (ControlAlive(this) && FTabBar == bar) FTabBar = nullptr;
+  QObject::connect(bar, &QObject::destroyed, Widget(), [this, bar, self = TControlRef(this)] {
+    if (self.Alive() && FTabBar == bar) FTabBar = nullptr;
   });
   RouteMouseToControl(bar, this);
   bar->show();

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/HandleRegistry.h"
 #include "platform/toolkit/InputDispatch.h"
@@ -198,9 +199,7 @@ bool TControlWidget::event(QEvent* Event) {
 void TControlWidget::paintEvent(QPaintEvent*) {
   RenderIfNeeded();
   ++gPainting;
-  struct TDone {
-    ~TDone() { --gPainting; }
-  } done;
+  const TScopeExit done([] { --gPainting; });
   QPainter p(this);
   // The pixels are the client area, which may start below a menu bar.
   const POINT off = FControl ? FControl->ClientOffset() : POINT{0, 0};

@@ -233,6 +233,7 @@ void TControl::MouseMessage(TMessage& Message) {
   const int x = GET_X_LPARAM(Message.LParam);
   const int y = GET_Y_LPARAM(Message.LParam);
   const TShiftState shift = KeysToShiftState(Message.WParam);
+  const TControlRef self(this);
   switch (Message.Msg) {
     case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
     case WM_LBUTTONDOWN:
@@ -243,7 +244,7 @@ void TControl::MouseMessage(TMessage& Message) {
     case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift, x, y); break;
     case WM_LBUTTONDBLCLK:
       DblClick();
-      if (!ControlAlive(this)) return;
+      if (!self.Alive()) return;
       MouseDown(mbLeft, shift + TShiftState{ssDouble}, x, y);
       break;
     case WM_RBUTTONDBLCLK: MouseDown(mbRight, shift + TShiftState{ssDouble}, x, y); break;
@@ -255,7 +256,7 @@ void TControl::MouseMessage(TMessage& Message) {
         FClicked = false;
         if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) {
           Click();
-          if (!ControlAlive(this)) return;
+          if (!self.Alive()) return;
         }
       }
       MouseUp(mbLeft, shift, x, y);
@@ -356,8 +357,8 @@ void TWinControl::CreateHandle() {
   HintChanged();
   if (FParent) FWidget->setVisible(FVisible);
   SendWindowMessage(this, WM_CREATE);
-  for (TControl* c : std::vector<TControl*>(FControls))
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && ControlAlive(w)) w->HandleNeeded();
+  for (TControl* c : RefsOf(FControls))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
 }
 
 void TWinControl::DestroyHandle() {
@@ -365,8 +366,8 @@ void TWinControl::DestroyHandle() {
   ReleaseCanvasesOf(this);
   // The window hears of its end first, then its children, as the window system does it.
   SendWindowMessage(this, WM_DESTROY);
-  for (TControl* c : std::vector<TControl*>(FControls))
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && ControlAlive(w) && w->FHandle) w->DestroyHandle();
+  for (TControl* c : RefsOf(FControls))
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FHandle) w->DestroyHandle();
   ReleaseWindowHandle(FHandle);
   FHandle = nullptr;
   if (FWidget) {
@@ -633,8 +634,8 @@ bool TWinControl::PaletteChanged(bool Foreground) {
 }
 
 void TWinControl::PaintWindow() {
-  for (TControl* c : std::vector<TControl*>(FControls))
-    if (!dynamic_cast<TWinControl*>(c) && c->FVisible && ControlAlive(c)) SendWindowMessage(c, WM_PAINT);
+  for (TControl* c : RefsOf(FControls))
+    if (c && !dynamic_cast<TWinControl*>(c) && c->FVisible) SendWindowMessage(c, WM_PAINT);
 }
 
 bool TWinControl::DoKeyDown(TMessage& Message) {
@@ -739,7 +740,7 @@ namespace {
 TControlWidget* CanvasWidget(TControl* control) {
   TWinControl* win = dynamic_cast<TWinControl*>(control);
   if (!win) win = control->Parent();
-  if (!win || !ControlAlive(win)) return nullptr;
+  if (!TControlRef(win).Alive()) return nullptr;
   return dynamic_cast<TControlWidget*>(win->Widget());
 }
 }  // namespace
@@ -758,24 +759,20 @@ void TControlCanvas::Changed() {
 // ---------------------------------------------------------------------------
 // TCustomControl, TGraphicControl
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas(this)) {}
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
 
-TCustomControl::~TCustomControl() {
-  delete FCanvas;
-  FCanvas = nullptr;
-}
+TCustomControl::~TCustomControl() = default;
 
 void TCustomControl::PaintWindow() {
   Paint();
   TWinControl::PaintWindow();
 }
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(new TControlCanvas(this)) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
 
-TGraphicControl::~TGraphicControl() {
-  delete FCanvas;
-  FCanvas = nullptr;
-}
+TGraphicControl::~TGraphicControl() = default;
 
 void TGraphicControl::BoundsChanged(bool Moved, bool Sized) {
   if (FCanvas) FCanvas->FreeHandle();

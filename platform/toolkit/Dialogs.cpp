@@ -183,24 +183,26 @@ void TMessageForm::KeyDownHandler(TObject*, WORD& Key, TShiftState) {
 
 std::string InputBox(const std::string& Caption, const std::string& Prompt, const std::string& Default) {
   auto* form = new TInputBoxForm(Caption, Prompt, Default);
+  const TControlRef formRef(form);
   std::string result = Default;
   try {
-    if (form->ShowModal() == mrOk && ControlAlive(form)) result = form->Edit()->Text();
+    if (form->ShowModal() == mrOk && formRef.Alive()) result = form->Edit()->Text();
   } catch (...) {
-    if (ControlAlive(form)) form->Free();
+    if (formRef.Alive()) form->Free();
     throw;
   }
-  if (ControlAlive(form)) form->Free();
+  if (formRef.Alive()) form->Free();
   return result;
 }
 
 void ShowMessage(const std::string& Text) {
   auto* form = new TMessageForm(Text);
+  const TControlRef formRef(form);
   try {
     form->ShowModal();
   } catch (...) {
-    if (ControlAlive(form)) form->Free();
+    if (formRef.Alive()) form->Free();
     throw;
   }
-  if (ControlAlive(form)) form->Free();
+  if (formRef.Alive()) form->Free();
 }

@@ -97,8 +97,9 @@ void TFileListBox::SetFileEdit(TEdit* Value) {
 
 void TFileListBox::Click() {
   if (InMouseUp()) return;
+  const TControlRef self(this);
   TCustomListBox::Click();
-  if (ControlAlive(this)) Change();
+  if (self.Alive()) Change();
 }
 
 void TFileListBox::Change() {
@@ -155,8 +156,9 @@ void TDirectoryListBox::OpenCurrent() {
 }
 
 void TDirectoryListBox::DblClick() {
+  const TControlRef self(this);
   TCustomListBox::DblClick();
-  if (ControlAlive(this)) OpenCurrent();
+  if (self.Alive()) OpenCurrent();
 }
 
 void TDirectoryListBox::KeyPress(char& Key) {

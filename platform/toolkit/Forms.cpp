@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/toolkit/LoopHooks.h"
 #include "platform/toolkit/QtBridge.h"
 #include "platform/win/Gdi.h"
@@ -23,7 +24,7 @@ void RemoveToolkitWindowBackend();
 
 namespace {
 
-HWND HandleOf(TWinControl* c) { return c && ControlAlive(c) && c->HandleAllocated() ? c->Handle() : nullptr; }
+HWND HandleOf(TWinControl* c) { return TControlRef(c).Alive() && c->HandleAllocated() ? c->Handle() : nullptr; }
 
 // Each application gets a serial number so that messages posted by one never
 // reach a later one at the same address.
@@ -41,7 +42,7 @@ std::vector<std::shared_ptr<THookEntry>> gHooks;
 // ---------------------------------------------------------------------------
 // TCustomForm
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new TControlCanvas(this)) {
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {
   FWidth = 320;
   FHeight = 240;
   SetVisibleFlag(false);
@@ -49,8 +50,8 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(new 
 }
 
 TCustomForm::~TCustomForm() {
-  delete FCanvas;
-  FCanvas = nullptr;
+  // The canvas goes before the application hears that the form has.
+  FCanvas.reset();
   if (Application) Application->FormDestroyed(this);
 }
 
@@ -154,8 +155,9 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
   if (!FActive || !Application || !Application->Foreground()) return;
   TWinControl* from = old ? old : this;
   TWinControl* to = Control ? Control : this;
-  if (ControlAlive(from)) SendWindowMessage(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(HandleOf(to)));
-  if (ControlAlive(to)) {
+  const TControlRef fromRef(from), toRef(to);
+  if (fromRef.Alive()) SendWindowMessage(from, WM_KILLFOCUS, reinterpret_cast<WPARAM>(HandleOf(to)));
+  if (toRef.Alive()) {
     SendWindowMessage(to, WM_SETFOCUS, reinterpret_cast<WPARAM>(HandleOf(from)));
     if (to->Widget()) to->Widget()->setFocus();
   }
@@ -205,8 +207,9 @@ void TCustomForm::ShowWindowNow() {
       SetBounds((sw - FWidth) / 2, (sh - FHeight) / 2, FWidth, FHeight);
     }
   }
+  const TControlRef self(this);
   SafeInvoke(this, [this] { DoShow(); });
-  if (!ControlAlive(this) || !Visible()) return;
+  if (!self.Alive() || !Visible()) return;
   // A form shown modally before is an ordinary window again when shown
   // without ShowModal.
   if (Widget()->windowType() != (FormWindowFlags(FBorderStyle, FModal) & Qt::WindowType_Mask)) ApplyWindowFlags();
@@ -214,7 +217,7 @@ void TCustomForm::ShowWindowNow() {
   // The window system activates a window it shows, within the showing and
   // before the window's position change is reported.
   if (Application) Application->ActivateForm(this);
-  if (!ControlAlive(this) || !HandleAllocated()) return;
+  if (!self.Alive() || !HandleAllocated()) return;
   WINDOWPOS wp;
   wp.hwnd = Handle();
   wp.x = FLeft;
@@ -227,8 +230,9 @@ void TCustomForm::ShowWindowNow() {
 
 void TCustomForm::HideWindowNow() {
   if (!HandleAllocated()) return;
+  const TControlRef self(this);
   SafeInvoke(this, [this] { DoHide(); });
-  if (!ControlAlive(this) || !HandleAllocated()) return;
+  if (!self.Alive() || !HandleAllocated()) return;
   Widget()->hide();
   WINDOWPOS wp;
   wp.hwnd = Handle();
@@ -238,7 +242,7 @@ void TCustomForm::HideWindowNow() {
   wp.cy = FHeight;
   wp.flags = SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
   SendWindowMessage(this, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
-  if (Application && ControlAlive(this)) Application->FormHidden(this);
+  if (Application && self.Alive()) Application->FormHidden(this);
 }
 
 void TCustomForm::Show() {
@@ -276,11 +280,11 @@ void TCustomForm::Close() {
   } else if (action == caFree) {
     // Freed once the current message is done with it.
     Hide();
-    TCustomForm* self = this;
+    const TControlRef self(this);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self] {
-          if (ControlAlive(self)) self->Free();
+          if (self.Alive()) self->Free();
         },
         Qt::QueuedConnection);
   }
@@ -294,7 +298,7 @@ TModalResult TCustomForm::ShowModal() {
   // The window the form stands over: the topmost form running modally, else
   // the active form, else the main form (any of them shown).
   auto shown = [this](TCustomForm* f) -> QWidget* {
-    if (!f || f == this || !ControlAlive(f) || !f->Visible() || !f->HandleAllocated()) return nullptr;
+    if (!f || f == this || !TControlRef(f).Alive() || !f->Visible() || !f->HandleAllocated()) return nullptr;
     QWidget* fw = f->Widget();
     return fw && fw->isVisible() && fw->windowHandle() ? fw : nullptr;
   };
@@ -318,8 +322,9 @@ TModalResult TCustomForm::ShowModal() {
   }
   w->createWinId();
   if (QWindow* handle = w->windowHandle()) handle->setTransientParent(under ? under->windowHandle() : nullptr);
-  auto finish = [this] {
-    if (!ControlAlive(this)) return;
+  const TControlRef self(this);
+  auto finish = [this, self] {
+    if (!self.Alive()) return;
     auto& stack = Application->FModalStack;
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     FModal = false;
@@ -332,11 +337,11 @@ TModalResult TCustomForm::ShowModal() {
   };
   try {
     Show();
-    if (Application->FObserver && ControlAlive(this)) Application->FObserver->ModalFormOpened(this);
+    if (Application->FObserver && self.Alive()) Application->FObserver->ModalFormOpened(this);
     long passes = 0;
-    while (ControlAlive(this)) {
+    while (self.Alive()) {
       Application->HandleMessage();
-      if (!ControlAlive(this)) break;
+      if (!self.Alive()) break;
       if (Application->FObserver && ++passes > Application->FObserver->PassLimit() && FModalResult == mrNone) {
         Application->FObserver->RunawayLoop();
         FModalResult = mrCancel;
@@ -362,7 +367,7 @@ TModalResult TCustomForm::ShowModal() {
     finish();
     throw;
   }
-  if (!ControlAlive(this)) return mrCancel;
+  if (!self.Alive()) return mrCancel;
   finish();
   return FModalResult;
 }
@@ -438,11 +443,8 @@ void TApplication::FormCreated(TCustomForm* Form) {
 
 void TApplication::Run() {
   if (!FMainForm) return;
-  struct TDepth {
-    int& Depth;
-    explicit TDepth(int& d) : Depth(d) { ++Depth; }
-    ~TDepth() { --Depth; }
-  } depth(FRunDepth);
+  ++FRunDepth;
+  const TScopeExit depth([this] { --FRunDepth; });
   if (!FMainForm->Visible()) FMainForm->Show();
   long passes = 0;
   do {
@@ -594,19 +596,20 @@ std::vector<TCustomForm*> TApplication::Forms() const {
 
 void TApplication::SendActivateApp(bool Active) {
   SafeInvoke(this, [&] { Perform(WM_ACTIVATEAPP, Active ? 1 : 0, 0); });
-  for (TCustomForm* f : Forms())
-    if (ControlAlive(f) && f->HandleAllocated()) SendWindowMessage(f, WM_ACTIVATEAPP, Active ? 1 : 0, 0);
+  for (TCustomForm* f : RefsOf(Forms()))
+    if (f && f->HandleAllocated()) SendWindowMessage(f, WM_ACTIVATEAPP, Active ? 1 : 0, 0);
 }
 
 void TApplication::ActivateForm(TCustomForm* Form, WORD How) {
-  if (!Form || !ControlAlive(Form)) return;
+  const TControlRef form(Form);
+  if (!form.Alive()) return;
   const bool wasForeground = FForeground;
-  TCustomForm* old = FActiveForm && ControlAlive(FActiveForm) ? FActiveForm : nullptr;
+  const TControlRef old(FActiveForm);
   if (wasForeground && old == Form) return;
   if (!wasForeground) {
     FForeground = true;
     SendActivateApp(true);
-    if (!ControlAlive(Form)) return;
+    if (!form.Alive()) return;
   }
   FActiveForm = Form;
   FActivationOrder.erase(std::remove(FActivationOrder.begin(), FActivationOrder.end(), Form), FActivationOrder.end());
@@ -614,10 +617,10 @@ void TApplication::ActivateForm(TCustomForm* Form, WORD How) {
   Form->HandleNeeded();
   if (old && old != Form && wasForeground)
     SendWindowMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(HandleOf(Form)));
-  if (!ControlAlive(Form)) return;
+  if (!form.Alive()) return;
   SendWindowMessage(Form, WM_ACTIVATE, How, reinterpret_cast<LPARAM>(HandleOf(old)));
-  if (!ControlAlive(Form)) return;
-  TWinControl* focus = Form->FActiveControl && ControlAlive(Form->FActiveControl) ? Form->FActiveControl : Form;
+  if (!form.Alive()) return;
+  TWinControl* focus = TControlRef(Form->FActiveControl).Alive() ? Form->FActiveControl : Form;
   SendWindowMessage(focus, WM_SETFOCUS, 0);
   if (QWidget* w = Form->Widget()) {
     w->raise();
@@ -627,18 +630,18 @@ void TApplication::ActivateForm(TCustomForm* Form, WORD How) {
   // The form that has the focus within our program changes: its OnActivate
   // (and the previous one's OnDeactivate). Switching programs does not.
   if (old != Form) {
-    if (old && ControlAlive(old)) SafeInvoke(old, [old] { old->SetActiveFlag(false); });
-    if (ControlAlive(Form) && FActiveForm == Form) SafeInvoke(Form, [Form] { Form->SetActiveFlag(true); });
+    if (old.Alive()) SafeInvoke(old, [old] { old->SetActiveFlag(false); });
+    if (form.Alive() && FActiveForm == Form) SafeInvoke(Form, [Form] { Form->SetActiveFlag(true); });
   }
 }
 
 void TApplication::DeactivateApplication() {
   if (!FForeground) return;
-  TCustomForm* f = FActiveForm && ControlAlive(FActiveForm) ? FActiveForm : nullptr;
+  TCustomForm* f = TControlRef(FActiveForm);
   if (f) {
-    TWinControl* focus = f->FActiveControl && ControlAlive(f->FActiveControl) ? f->FActiveControl : f;
+    const TControlRef focus(TControlRef(f->FActiveControl).Alive() ? f->FActiveControl : f);
     SendWindowMessage(f, WM_ACTIVATE, WA_INACTIVE, 0);
-    if (ControlAlive(focus)) SendWindowMessage(focus, WM_KILLFOCUS, 0);
+    if (focus.Alive()) SendWindowMessage(focus, WM_KILLFOCUS, 0);
   }
   FForeground = false;
   SendActivateApp(false);
@@ -651,7 +654,7 @@ void TApplication::ActivateApplication() {
   TCustomForm* target = nullptr;
   if (!FModalStack.empty())
     target = FModalStack.back();
-  else if (FActiveForm && ControlAlive(FActiveForm) && FActiveForm->Visible())
+  else if (TControlRef(FActiveForm).Alive() && FActiveForm->Visible())
     target = FActiveForm;
   else if (FMainForm && FMainForm->Visible())
     target = FMainForm;
@@ -664,7 +667,7 @@ void TApplication::FormHidden(TCustomForm* Form) {
   for (auto it = FModalStack.rbegin(); it != FModalStack.rend() && !next; ++it)
     if (*it != Form && (*it)->Visible()) next = *it;
   for (auto it = FActivationOrder.rbegin(); it != FActivationOrder.rend() && !next; ++it)
-    if (*it != Form && ControlAlive(*it) && (*it)->Visible()) next = *it;
+    if (*it != Form && TControlRef(*it).Alive() && (*it)->Visible()) next = *it;
   if (!next && FMainForm && FMainForm != Form && FMainForm->Visible()) next = FMainForm;
   if (next) {
     ActivateForm(next);
@@ -688,7 +691,7 @@ void TApplication::FormDestroyed(TCustomForm* Form) {
     FActiveForm = nullptr;
     TCustomForm* next = nullptr;
     for (auto it = FActivationOrder.rbegin(); it != FActivationOrder.rend() && !next; ++it)
-      if (ControlAlive(*it) && (*it)->Visible() && !((*it)->ComponentState().Contains(csDestroying))) next = *it;
+      if (TControlRef(*it).Alive() && (*it)->Visible() && !((*it)->ComponentState().Contains(csDestroying))) next = *it;
     if (next && !ComponentState().Contains(csDestroying)) ActivateForm(next);
   }
   if (FMainForm == Form) FMainForm = nullptr;

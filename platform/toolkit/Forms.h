@@ -67,7 +67,7 @@ class TCustomForm : public TWinControl {
   // Whether this is the active form of our program (it stays so while
   // another program is in front).
   bool Active() const { return FActive; }
-  TCanvas* Canvas() const { return FCanvas; }
+  TCanvas* Canvas() const { return FCanvas.get(); }
 
   // Showing makes the window visible; the first time it is placed as
   // Position says. The form is activated (WM_ACTIVATEAPP when our program
@@ -138,7 +138,7 @@ class TCustomForm : public TWinControl {
   // The window exists or the menu changed: the menu bar follows (Menus.cpp).
   void MenuChanged();
 
-  TControlCanvas* FCanvas;
+  std::unique_ptr<TControlCanvas> FCanvas;
   std::string FCaption;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TPosition FPosition = poDesigned;

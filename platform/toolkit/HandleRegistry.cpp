@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "platform/toolkit/Forms.h"
 
@@ -15,11 +15,12 @@ std::map<HWND, TWinControl*>& Handles() {
   static std::map<HWND, TWinControl*> handles;
   return handles;
 }
-std::unordered_set<const TControl*>& LiveControls() {
-  static std::unordered_set<const TControl*> live;
+std::unordered_map<const TControl*, std::uint64_t>& LiveControls() {
+  static std::unordered_map<const TControl*, std::uint64_t> live;
   return live;
 }
 std::uintptr_t gNextHandle = 0x10000;
+std::uint64_t gNextSerial = 0;
 
 }  // namespace
 
@@ -39,8 +40,11 @@ TWinControl* FindControl(HWND Handle) {
 
 bool IsToolkitHandle(HWND Handle) { return Handle && Handles().count(Handle) != 0; }
 
-bool ControlAlive(const TControl* Control) { return Control && LiveControls().count(Control) != 0; }
-void RegisterControl(TControl* Control) { LiveControls().insert(Control); }
+std::uint64_t LiveControlSerial(const TControl* Control) {
+  auto it = LiveControls().find(Control);
+  return it == LiveControls().end() ? 0 : it->second;
+}
+void RegisterControl(TControl* Control) { LiveControls()[Control] = ++gNextSerial; }
 void UnregisterControl(TControl* Control) { LiveControls().erase(Control); }
 
 void SafeInvoke(TObject* Sender, const std::function<void()>& F) {

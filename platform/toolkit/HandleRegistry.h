@@ -1,9 +1,10 @@
-// The handle of every windowed control, the set of controls that still
-// exist, and the sending of messages that keeps exceptions inside Qt callbacks.
+// The handle of every windowed control, the serial numbers of the controls
+// that exist, and the sending of messages that keeps exceptions inside Qt callbacks.
 #pragma once
 
 #include <functional>
 
+#include "platform/toolkit/ControlRef.h"
 #include "platform/toolkit/Controls.h"
 
 // Handles: every windowed control (and the application window) gets one.
@@ -11,8 +12,7 @@ HWND AllocateWindowHandle(TWinControl* Control);
 void ReleaseWindowHandle(HWND Handle);
 TWinControl* FindControl(HWND Handle);
 bool IsToolkitHandle(HWND Handle);
-// Whether a control still exists (input targets may be freed by handlers).
-bool ControlAlive(const TControl* Control);
+// A control gets its serial number when made and loses it when freed.
 void RegisterControl(TControl* Control);
 void UnregisterControl(TControl* Control);
 

@@ -19,7 +19,7 @@
 namespace {
 
 struct TInputTracking {
-  TControl* Capture = nullptr;
+  TControlRef<TControl> Capture;
   bool HaveLast = false;
   QPoint Last;
   int Dispatching = 0;
@@ -134,13 +134,13 @@ bool DeliverMouseEvent(TWinControl* Receiver, QMouseEvent* Event) {
       KeyStateSetMouseButton(vk, press);
     else if (press || release)
       return;
+    const TControlRef receiverRef(Receiver);
     TCustomForm* form = GetParentForm(Receiver);
     if (press && form && !Application->InputBlocked(form) &&
         (Application->ActiveForm() != form || !Application->Foreground()))
       Application->ActivateForm(form, WA_CLICKACTIVE);
-    if (!ControlAlive(Receiver)) return;
+    if (!receiverRef.Alive()) return;
     TControl* target = gInput.Capture;
-    if (target && !ControlAlive(target)) target = gInput.Capture = nullptr;
     // A press with no other button held starts afresh: a capture left from
     // an earlier press whose release went elsewhere (a pop-up took it) does
     // not take this one.
@@ -162,9 +162,10 @@ bool DeliverMouseEvent(TWinControl* Receiver, QMouseEvent* Event) {
       msg = button == Qt::LeftButton ? WM_LBUTTONUP : button == Qt::RightButton ? WM_RBUTTONUP : WM_MBUTTONUP;
     if (press) {
       gInput.Capture = target;
+      const TControlRef targetRef(target);
       auto* w = dynamic_cast<TWinControl*>(target);
       if (w && w->FocusOnClick() && w->CanFocus()) w->SetFocus();
-      if (!ControlAlive(target)) return;
+      if (!targetRef.Alive()) return;
     }
     if (release && (Event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)) == 0)
       gInput.Capture = nullptr;
@@ -210,6 +211,7 @@ bool DeliverKeyEvent(TWinControl* Receiver, QKeyEvent* Event) {
         Application->Foreground() && Application->ActiveForm() ? Application->ActiveForm() : GetParentForm(Receiver);
     if (!form || Application->InputBlocked(form)) return;
     TWinControl* target = form->ActiveControl() ? form->ActiveControl() : form;
+    const TControlRef targetRef(target);
     TDispatchScope scope(Event->modifiers());
     const UINT scan = MapVirtualKeyA(vk, MAPVK_VK_TO_VSC);
     LPARAM lp = 1 | static_cast<LPARAM>((scan & 0xFF) << 16);
@@ -228,7 +230,7 @@ bool DeliverKeyEvent(TWinControl* Receiver, QKeyEvent* Event) {
     if (msgKey) target->Perform(msg, msgKey, lp);
     if (!down || alt) return;
     for (char c : FromQString(Event->text())) {
-      if (c == 0 || c == 0x7F || !ControlAlive(target)) continue;
+      if (c == 0 || c == 0x7F || !targetRef.Alive()) continue;
       target->Perform(WM_CHAR, static_cast<unsigned char>(c), lp);
     }
   });

@@ -144,12 +144,11 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut Value) {
 // ---------------------------------------------------------------------------
 // TMenu, TMainMenu
 
-TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(new TMenuItem(nullptr)) { FItems->FMenu = this; }
-
-TMenu::~TMenu() {
-  FItems->FMenu = nullptr;
-  delete FItems;
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+  FItems->FMenu = this;
 }
+
+TMenu::~TMenu() { FItems->FMenu = nullptr; }
 
 bool TMenu::IsShortCut(TShortCut Value) {
   if (Value == scNone) return false;

@@ -77,14 +77,14 @@ class TMenu : public TComponent {
   explicit TMenu(TComponent* AOwner);
   ~TMenu() override;
   // The root item: its children are the menu's entries.
-  TMenuItem* Items() const { return FItems; }
+  TMenuItem* Items() const { return FItems.get(); }
   // Chooses the item with that shortcut; false when there is none.
   bool IsShortCut(TShortCut Value);
   // An item changed (the menu's view follows).
   virtual void MenuChanged() {}
 
  private:
-  TMenuItem* FItems;
+  std::unique_ptr<TMenuItem> FItems;
 };
 
 class TMainMenu : public TMenu {

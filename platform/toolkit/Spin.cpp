@@ -43,7 +43,7 @@ class TSpinWidget : public QSpinBox {
     setKeyboardTracking(true);
   }
   void stepBy(int Steps) override {
-    if (FControl && ControlAlive(FControl)) {
+    if (FControl.Alive()) {
       TSpinEdit* c = FControl;
       SafeInvoke(c, [c, Steps] { c->StepBy(Steps); });
     }
@@ -81,7 +81,7 @@ class TSpinWidget : public QSpinBox {
     lineEdit()->setTextMargins(-1, 0, -1, 0);
   }
 
-  TSpinEdit* FControl;
+  TControlRef<TSpinEdit> FControl;
 };
 
 }  // namespace
@@ -151,17 +151,18 @@ void TSpinEdit::Change() {
 void TSpinEdit::WndProc(TMessage& Message) {
   // Leaving the field puts its value, brought into the range, back as text.
   if (Message.Msg == WM_KILLFOCUS) {
+    const TControlRef self(this);
     const int v = Value();
     if (FText != std::to_string(v)) SetValue(v);
-    if (!ControlAlive(this)) return;
+    if (!self.Alive()) return;
   }
   TWidgetControl::WndProc(Message);
 }
 
 QWidget* TSpinEdit::CreateWidget(QWidget* ParentWidget) {
   auto* s = new TSpinWidget(this, ParentWidget);
-  QObject::connect(s->Edit(), &QLineEdit::textEdited, s, [this, s](const QString& text) {
-    if (!ControlAlive(this) || Widget() != s || Syncing()) return;
+  QObject::connect(s->Edit(), &QLineEdit::textEdited, s, [this, s, self = TControlRef(this)](const QString& text) {
+    if (!self.Alive() || Widget() != s || Syncing()) return;
     SafeInvoke(this, [&] { WidgetTextEdited(FromQString(text)); });
   });
   return s;

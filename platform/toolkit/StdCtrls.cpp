@@ -157,8 +157,8 @@ void TButton::SetCaption(const std::string& Value) {
 
 QWidget* TButton::CreateWidget(QWidget* ParentWidget) {
   auto* b = new QPushButton(ParentWidget);
-  QObject::connect(b, &QPushButton::clicked, b, [this, b] {
-    if (ControlAlive(this) && Widget() == b && !Syncing()) WidgetClick();
+  QObject::connect(b, &QPushButton::clicked, b, [this, b, self = TControlRef(this)] {
+    if (self.Alive() && Widget() == b && !Syncing()) WidgetClick();
   });
   return b;
 }
@@ -195,8 +195,8 @@ void TCheckBox::SetChecked(bool Value) {
 
 QWidget* TCheckBox::CreateWidget(QWidget* ParentWidget) {
   auto* b = new QCheckBox(ParentWidget);
-  QObject::connect(b, &QCheckBox::clicked, b, [this, b](bool checked) {
-    if (!ControlAlive(this) || Widget() != b || Syncing()) return;
+  QObject::connect(b, &QCheckBox::clicked, b, [this, b, self = TControlRef(this)](bool checked) {
+    if (!self.Alive() || Widget() != b || Syncing()) return;
     FChecked = checked;
     WidgetClick();
   });
@@ -263,15 +263,16 @@ void TEdit::Change() {
 }
 
 void TEdit::WndProc(TMessage& Message) {
+  const TControlRef self(this);
   TWidgetControl::WndProc(Message);
-  if (Message.Msg == WM_SETFOCUS && FAutoSelect && ControlAlive(this)) SelectAll();
+  if (Message.Msg == WM_SETFOCUS && FAutoSelect && self.Alive()) SelectAll();
 }
 
 QWidget* TEdit::CreateWidget(QWidget* ParentWidget) {
   auto* e = new QLineEdit(ParentWidget);
   e->setValidator(new TCodePageValidator(e));
-  QObject::connect(e, &QLineEdit::textEdited, e, [this, e](const QString& text) {
-    if (!ControlAlive(this) || Widget() != e || Syncing()) return;
+  QObject::connect(e, &QLineEdit::textEdited, e, [this, e, self = TControlRef(this)](const QString& text) {
+    if (!self.Alive() || Widget() != e || Syncing()) return;
     SafeInvoke(this, [&] { WidgetTextEdited(FromQString(text)); });
   });
   return e;
@@ -316,8 +317,7 @@ void TCustomListBox::ItemsChanged(TStrings::TChange Change, int Index) {
   switch (Change) {
     case TStrings::scInsert:
       FSelected.insert(at, false);
-      if (FMultiSelect && FItemIndex >= Index) ++FItemIndex;
-      if (!FMultiSelect && FItemIndex >= Index) ++FItemIndex;
+      if (FItemIndex >= Index) ++FItemIndex;
       break;
     case TStrings::scDelete:
       if (at != FSelected.end()) FSelected.erase(at);
@@ -457,8 +457,8 @@ void TCustomListBox::WidgetOutOfDate() {
   // reads or feeds the widget.
   QMetaObject::invokeMethod(
       l,
-      [this, l] {
-        if (!ControlAlive(this) || Widget() != l) return;
+      [this, l, self = TControlRef(this)] {
+        if (!self.Alive() || Widget() != l) return;
         FUpdatePosted = false;
         SafeInvoke(this, [this] { WidgetUpToDate(); });
       },
@@ -589,8 +589,8 @@ QWidget* TCustomListBox::CreateWidget(QWidget* ParentWidget) {
   auto* l = new QListWidget(ParentWidget);
   l->setUniformItemSizes(true);
   l->setFocusPolicy(Qt::ClickFocus);
-  auto changed = [this, l] {
-    if (!ControlAlive(this) || Widget() != l || Syncing()) return;
+  auto changed = [this, l, self = TControlRef(this)] {
+    if (!self.Alive() || Widget() != l || Syncing()) return;
     // Reported once the widget is done with the key or click.
     if (InWidgetInput())
       FSelectionPending = true;
@@ -749,8 +749,8 @@ void TComboBox::SyncWidget() {
 QWidget* TComboBox::CreateWidget(QWidget* ParentWidget) {
   auto* c = new QComboBox(ParentWidget);
   c->setInsertPolicy(QComboBox::NoInsert);
-  QObject::connect(c, &QComboBox::activated, c, [this, c](int index) {
-    if (!ControlAlive(this) || Widget() != c || Syncing()) return;
+  QObject::connect(c, &QComboBox::activated, c, [this, c, self = TControlRef(this)](int index) {
+    if (!self.Alive() || Widget() != c || Syncing()) return;
     SafeInvoke(this, [&] { WidgetActivated(index); });
   });
   return c;
@@ -765,8 +765,8 @@ void TComboBox::InitWidget() {
       e->setValidator(new TCodePageValidator(e));
       e->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
       RouteMouseOf(e);
-      QObject::connect(e, &QLineEdit::textEdited, e, [this, c](const QString& text) {
-        if (!ControlAlive(this) || Widget() != c || Syncing()) return;
+      QObject::connect(e, &QLineEdit::textEdited, e, [this, c, self = TControlRef(this)](const QString& text) {
+        if (!self.Alive() || Widget() != c || Syncing()) return;
         SafeInvoke(this, [&] { WidgetTextEdited(FromQString(text)); });
       });
     }

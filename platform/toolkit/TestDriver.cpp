@@ -23,7 +23,7 @@ void TDialogEvent::ClickYes() { Kind == dkModalForm ? SetModalResult(mrYes) : vo
 void TDialogEvent::ClickNo() { Kind == dkModalForm ? SetModalResult(mrNo) : void(Result = IDNO); }
 
 void TDialogEvent::SetModalResult(TModalResult Value) {
-  if (Kind == dkModalForm && Form && ControlAlive(Form)) Form->SetModalResult(Value);
+  if (Kind == dkModalForm && TControlRef(Form).Alive()) Form->SetModalResult(Value);
   Result = Value;
 }
 
@@ -113,7 +113,7 @@ void TTestDriver::ModalFormOpened(TCustomForm* Form) {
     w.Report = "Unanswered modal form \"" + e.Caption + "\"" + (e.Text.empty() ? std::string() : ": " + e.Text);
     FWatched.push_back(std::move(w));
   }
-  e.Result = ControlAlive(Form) ? Form->ModalResult() : mrNone;
+  e.Result = TControlRef(Form).Alive() ? Form->ModalResult() : mrNone;
   FDialogs[index] = e;
 }
 
@@ -153,7 +153,7 @@ void TTestDriver::Fail(const std::string& Text) {
 void TTestDriver::WatchModalForms() {
   for (std::size_t i = 0; i < FWatched.size();) {
     TWatchedForm& w = FWatched[i];
-    if (!ControlAlive(w.Form) || !w.Form->Visible()) {
+    if (!w.Form.Alive() || !w.Form->Visible()) {
       FWatched.erase(FWatched.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -263,7 +263,7 @@ void TTestDriver::Pump(int IdlePasses) {
 }
 
 void TTestDriver::SendMouse(int Type, TControl* Control, int X, int Y, int Button, TShiftState Shift) {
-  if (!Control || !ControlAlive(Control)) return;
+  if (!TControlRef(Control).Alive()) return;
   POINT gp = Control->ClientToScreen(POINT{X, Y});
   QPoint global(gp.x, gp.y);
   const auto type = static_cast<QEvent::Type>(Type);
@@ -314,7 +314,7 @@ void TTestDriver::Drag(TControl* Control, int X1, int Y1, int X2, int Y2, TMouse
 }
 
 void TTestDriver::Wheel(TControl* Control, int Delta, TShiftState Shift) {
-  if (!Control || !ControlAlive(Control)) return;
+  if (!TControlRef(Control).Alive()) return;
   POINT gp = Control->ClientToScreen(POINT{0, 0});
   QPoint global(gp.x, gp.y);
   QWidget* target = WidgetAt(Control, global);
@@ -329,7 +329,7 @@ namespace {
 QWidget* KeyTarget() {
   if (!Application || !Application->Foreground()) return nullptr;
   TCustomForm* form = Application->ActiveForm();
-  if (!form || !ControlAlive(form)) return nullptr;
+  if (!TControlRef(form).Alive()) return nullptr;
   TWinControl* focus = form->ActiveControl() ? form->ActiveControl() : form;
   focus->HandleNeeded();
   return focus->Widget();
@@ -376,7 +376,7 @@ void TTestDriver::OurApplicationActivates() {
 }
 
 void TTestDriver::CloseCommand(TCustomForm* Form) {
-  if (!Form || !ControlAlive(Form)) return;
+  if (!TControlRef(Form).Alive()) return;
   Form->HandleNeeded();
   QCloseEvent ev;
   QCoreApplication::sendEvent(Form->Widget(), &ev);
@@ -384,7 +384,7 @@ void TTestDriver::CloseCommand(TCustomForm* Form) {
 
 TPixels TTestDriver::ReadPixels(TWinControl* Control) {
   TPixels px;
-  if (!Control || !ControlAlive(Control)) return px;
+  if (!TControlRef(Control).Alive()) return px;
   Control->HandleNeeded();
   if (Application) Application->ProcessMessages();
   QImage img = ComposeWindowImage(Control->Widget());
@@ -402,7 +402,7 @@ TPixels TTestDriver::ReadPixels(TWinControl* Control) {
 TPixels TTestDriver::ReadPixels(HWND Window) { return ReadPixels(FindControl(Window)); }
 
 bool TTestDriver::SaveScreenshot(TWinControl* Control, const std::string& PngPath) {
-  if (!Control || !ControlAlive(Control)) return false;
+  if (!TControlRef(Control).Alive()) return false;
   Control->HandleNeeded();
   if (Application) Application->ProcessMessages();
   return ComposeWindowImage(Control->Widget()).save(QString::fromStdString(PngPath), "PNG");

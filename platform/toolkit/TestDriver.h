@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/ControlRef.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/LoopHooks.h"
 
@@ -189,7 +190,7 @@ class TTestDriver : public TLoopObserver {
     bool Reached = false;
   };
   struct TWatchedForm {
-    TCustomForm* Form = nullptr;
+    TControlRef<TCustomForm> Form;
     std::string Report;
     long Passes = 0;
     bool Cancelled = false;

@@ -40,14 +40,14 @@ TControlsDriver::~TControlsDriver() {
 }
 
 void TControlsDriver::ClickListRow(TCustomListBox* List, int Row, TShiftState Shift) {
-  if (!List || !ControlAlive(List)) return;
+  if (!TControlRef(List).Alive()) return;
   RECT r = List->ItemRect(Row);
   if (r.right <= r.left) return;
   FDriver.Click(List, (r.left + r.right) / 2, (r.top + r.bottom) / 2, mbLeft, Shift);
 }
 
 void TControlsDriver::DoubleClickListRow(TCustomListBox* List, int Row) {
-  if (!List || !ControlAlive(List)) return;
+  if (!TControlRef(List).Alive()) return;
   RECT r = List->ItemRect(Row);
   if (r.right <= r.left) return;
   FDriver.DoubleClick(List, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -57,8 +57,9 @@ void TControlsDriver::TypeText(const std::string& Utf8) {
   for (char32_t c : CodePoints(Utf8)) {
     if (!Application || !Application->Foreground()) return;
     TCustomForm* form = Application->ActiveForm();
-    if (!form || !ControlAlive(form)) return;
+    if (!TControlRef(form).Alive()) return;
     TWinControl* focus = form->ActiveControl() ? form->ActiveControl() : form;
+    const TControlRef focusRef(focus);
     focus->HandleNeeded();
     QWidget* target = focus->Widget();
     if (!target) return;
@@ -79,14 +80,14 @@ void TControlsDriver::TypeText(const std::string& Utf8) {
     const QString text = QString::fromUcs4(&c, 1);
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(target, &press);
-    if (!ControlAlive(focus) || !focus->Widget()) continue;
+    if (!focusRef.Alive() || !focus->Widget()) continue;
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);
     QCoreApplication::sendEvent(focus->Widget(), &release);
   }
 }
 
 void TControlsDriver::PickComboItem(TComboBox* Combo, int Index) {
-  if (!Combo || !ControlAlive(Combo)) return;
+  if (!TControlRef(Combo).Alive()) return;
   Combo->HandleNeeded();
   auto* c = qobject_cast<QComboBox*>(Combo->Widget());
   if (!c || Index < 0 || Index >= c->count()) return;
@@ -96,7 +97,7 @@ void TControlsDriver::PickComboItem(TComboBox* Combo, int Index) {
 }
 
 void TControlsDriver::ClickTab(TPageControl* Pages, int TabIndex) {
-  if (!Pages || !ControlAlive(Pages)) return;
+  if (!TControlRef(Pages).Alive()) return;
   RECT r = Pages->TabRect(TabIndex);
   if (r.right <= r.left) return;
   FDriver.Click(Pages, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -119,7 +120,7 @@ bool TControlsDriver::ChooseMenuItem(TMenuItem* Item) {
 }
 
 std::string TControlsDriver::HintOf(TControl* Control) const {
-  if (!Control || !ControlAlive(Control)) return std::string();
+  if (!TControlRef(Control).Alive()) return std::string();
   QWidget* w = nullptr;
   if (auto* g = dynamic_cast<TWidgetGraphicControl*>(Control)) {
     g->ViewNeeded();
@@ -178,7 +179,7 @@ void TControlsDriver::AnswerMessage(std::string* Text) {
 }
 
 bool TControlsDriver::SaveScreenshot(TCustomForm* Form, const std::string& PngPath) {
-  if (!Form || !ControlAlive(Form)) return false;
+  if (!TControlRef(Form).Alive()) return false;
   Form->HandleNeeded();
   CreateGraphicViews(Form);
   QCoreApplication::processEvents();

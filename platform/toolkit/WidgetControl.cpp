@@ -38,7 +38,7 @@ class TRouteFilter : public QObject {
   TRouteFilter(TWidgetControl* Control, QWidget* Main) : FControl(Control), FMain(Main) {}
   void Detach() { FControl = nullptr; }
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (!FControl || !ControlAlive(FControl)) return false;
+    if (!FControl.Alive()) return false;
     if (Event->type() == QEvent::FocusIn) {
       FocusIn(static_cast<QFocusEvent*>(Event)->reason());
       return false;
@@ -62,7 +62,7 @@ class TRouteFilter : public QObject {
     });
   }
 
-  TWidgetControl* FControl;
+  TControlRef<TWidgetControl> FControl;
   QWidget* FMain;
 };
 
@@ -115,6 +115,7 @@ bool TWidgetControl::RouteEvent(QObject* Target, QEvent* Event, bool Keys) {
   if (!mouse && !key) return false;
   if (FForwarding) return false;
   if (!Application) return false;
+  const TControlRef self(this);
   TCustomForm* form = GetParentForm(this);
   if (form && Application->InputBlocked(form)) return true;
   if (mouse) {
@@ -123,7 +124,7 @@ bool TWidgetControl::RouteEvent(QObject* Target, QEvent* Event, bool Keys) {
     else
       DeliverMouseEvent(this, static_cast<QMouseEvent*>(Event));
     // The widget does its own part (selection, caret) unless the control went.
-    if (!ControlAlive(this) || !Enabled()) return true;
+    if (!self.Alive() || !Enabled()) return true;
     if (type != QEvent::Wheel && WidgetMouse(Target, Event)) return true;
     Forward(Target, Event);
     if (type == QEvent::MouseButtonPress && QApplication::activePopupWidget()) PopupTookMouse();
@@ -138,7 +139,7 @@ bool TWidgetControl::RouteEvent(QObject* Target, QEvent* Event, bool Keys) {
   FSawKeyDown = false;
   FCharsLeft.clear();
   DeliverKeyEvent(this, &filtered);
-  if (!ControlAlive(this)) return true;
+  if (!self.Alive()) return true;
   if (type == QEvent::KeyRelease) {
     Forward(Target, Event);
     return true;
@@ -157,9 +158,10 @@ bool TWidgetControl::RouteEvent(QObject* Target, QEvent* Event, bool Keys) {
 }
 
 void TWidgetControl::Forward(QObject* Target, QEvent* Event) {
+  const TControlRef self(this);
   if (FInWidgetInput == 0) {
     SafeInvoke(this, [this] { WidgetInputStarts(); });
-    if (!ControlAlive(this)) return;
+    if (!self.Alive()) return;
   }
   FForwarding = true;
   ++FInWidgetInput;
@@ -170,7 +172,7 @@ void TWidgetControl::Forward(QObject* Target, QEvent* Event) {
     static_cast<QObject*>(Target)->event(Event);
   else
     QCoreApplication::sendEvent(Target, Event);
-  if (!ControlAlive(this)) return;
+  if (!self.Alive()) return;
   FForwarding = false;
   --FInWidgetInput;
   if (FInWidgetInput == 0) SafeInvoke(this, [this] { WidgetInputDone(); });
@@ -209,20 +211,20 @@ class TMouseRouteFilter : public QObject {
   TMouseRouteFilter(TWinControl* Control, QObject* Parent) : QObject(Parent), FControl(Control) {}
   bool eventFilter(QObject*, QEvent* Event) override {
     const QEvent::Type t = Event->type();
-    if (!IsMouse(t) || !ControlAlive(FControl) || !Application) return false;
+    if (!IsMouse(t) || !FControl.Alive() || !Application) return false;
     TCustomForm* form = GetParentForm(FControl);
     if (form && Application->InputBlocked(form)) {
       Event->accept();
       return true;
     }
     DeliverMouseEvent(FControl, static_cast<QMouseEvent*>(Event));
-    if (ControlAlive(FControl) && FControl->Enabled()) return false;
+    if (FControl.Alive() && FControl->Enabled()) return false;
     Event->accept();
     return true;
   }
 
  private:
-  TWinControl* FControl;
+  TControlRef<TWinControl> FControl;
 };
 
 }  // namespace
@@ -285,7 +287,7 @@ class TGraphicView : public QWidget {
 
  protected:
   bool event(QEvent* Event) override {
-    if (FControl && ControlAlive(FControl) && FControl->Parent()) {
+    if (FControl.Alive() && FControl->Parent()) {
       const QEvent::Type t = Event->type();
       if (IsMouse(t)) return DeliverMouseEvent(FControl->Parent(), static_cast<QMouseEvent*>(Event));
       if (t == QEvent::Wheel) return DeliverWheelEvent(FControl->Parent(), static_cast<QWheelEvent*>(Event));
@@ -293,13 +295,13 @@ class TGraphicView : public QWidget {
     return QWidget::event(Event);
   }
   void paintEvent(QPaintEvent*) override {
-    if (!FControl || !ControlAlive(FControl)) return;
+    if (!FControl.Alive()) return;
     TWidgetGraphicControl* c = FControl;
     SafeInvoke(c, [c, this] { c->PaintView(this); });
   }
 
  private:
-  TWidgetGraphicControl* FControl;
+  TControlRef<TWidgetGraphicControl> FControl;
 };
 
 struct TWidgetGraphicControl::TViewRef {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <utility>
 
 #include "platform/win/Types.h"
 
@@ -50,3 +51,43 @@ void ReleaseIntf(T*& Intf) {
     held->Release();
   }
 }
+
+// Holds one reference to an interface and releases it when the holder goes,
+// is reset or is given another, so every way out of a function (a return, an
+// exception) lets go exactly once. Like ReleaseIntf, it forgets the
+// interface before Release runs.
+template <class T>
+class TIntfPtr {
+ public:
+  TIntfPtr() = default;
+  // Takes over a reference the caller holds (no AddRef).
+  explicit TIntfPtr(T* Intf) : FIntf(Intf) {}
+  TIntfPtr(TIntfPtr&& Other) noexcept : FIntf(Other.Detach()) {}
+  TIntfPtr& operator=(TIntfPtr&& Other) noexcept {
+    if (this != &Other) Reset(Other.Detach());
+    return *this;
+  }
+  TIntfPtr(const TIntfPtr&) = delete;
+  TIntfPtr& operator=(const TIntfPtr&) = delete;
+  ~TIntfPtr() { Reset(); }
+
+  T* Get() const { return FIntf; }
+  T* operator->() const { return FIntf; }
+  operator T*() const { return FIntf; }
+
+  // Where a call that makes an interface writes it; what was held goes first.
+  T** Put() {
+    Reset();
+    return &FIntf;
+  }
+  // Hands the reference on: the holder no longer releases it.
+  T* Detach() { return std::exchange(FIntf, nullptr); }
+  // Releases what is held and holds Intf (taken over, no AddRef).
+  void Reset(T* Intf = nullptr) {
+    T* held = std::exchange(FIntf, Intf);
+    if (held) held->Release();
+  }
+
+ private:
+  T* FIntf = nullptr;
+};
