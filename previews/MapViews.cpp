@@ -16,7 +16,7 @@
 #include "game/Form6.h"
 #include "game/ProgramMain.h"
 #include "platform/ddraw/DDrawEmulation.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
 
 using namespace korvel;

@@ -13,7 +13,7 @@
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/DDrawEmulation.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
 
 inline const char* NotifyName(TDrawNotifyCode Code) {

@@ -1,4 +1,4 @@
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
