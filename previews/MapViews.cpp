@@ -18,6 +18,7 @@
 #include "platform/ddraw/DDrawEmulation.h"
 #include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 using namespace korvel;
 

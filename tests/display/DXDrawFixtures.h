@@ -15,6 +15,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 inline const char* NotifyName(TDrawNotifyCode Code) {
   switch (Code) {

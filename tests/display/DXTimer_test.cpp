@@ -13,6 +13,7 @@
 #include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 namespace {
 

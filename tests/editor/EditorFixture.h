@@ -28,6 +28,7 @@
 #include "platform/toolkit/testing/TestDriverControls.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/StartFolder.h"
 #include "world/Records.h"

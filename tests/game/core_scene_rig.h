@@ -20,6 +20,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "world/ObjectNames.h"
 
 namespace korvel {

@@ -23,6 +23,7 @@
 #include "platform/toolkit/BmpCodec.h"
 #include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "world/WorldFiles.h"
 
 namespace korvel {

@@ -9,6 +9,7 @@
 #include "platform/dsound/testing/DSoundTest.h"
 #include "platform/media/testing/MediaTest.h"
 #include "platform/rtl/Cp1250.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/game/prog_fixture.h"
 #include "tests/support/PermissionsApply.h"
 

@@ -20,6 +20,7 @@
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
 #include "platform/win/testing/VirtualJoystick.h"
 
 class InputFixture : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/input_sound/WaveTestFiles.h"
 
 namespace SoundSpy {

@@ -12,6 +12,7 @@
 #include "platform/win/KeyState.h"
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 TProgramRun::TProgramRun(const std::string& Title) {
   UseManualClock(0);

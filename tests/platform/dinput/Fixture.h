@@ -13,6 +13,7 @@
 #include "platform/win/KeyState.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
 #include "platform/win/testing/VirtualJoystick.h"
 
 class TFakeWindows : public TWindowBackend {

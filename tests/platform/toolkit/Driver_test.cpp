@@ -24,6 +24,7 @@
 #include "platform/win/KeyState.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
 
 namespace {
 
