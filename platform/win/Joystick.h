@@ -107,9 +107,8 @@ std::vector<std::shared_ptr<TStick>> JoystickList();
 std::shared_ptr<TStick> JoystickById(DWORD id);
 
 // Sticks the program adds to the system's (ones it makes itself from another
-// source of input): they replace those added before and head the list from
-// the next refresh on, which this call makes. Their ids come from
-// JoystickNewId.
+// source of input): they replace those added before and head the list at once
+// (the call refreshes it). Their ids come from JoystickNewId.
 void JoystickSetAddedSticks(std::vector<std::shared_ptr<TStick>> sticks);
 // An id for an added stick, unique for the life of the process and below the
 // range the system's sticks use.
