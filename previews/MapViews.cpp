@@ -16,8 +16,9 @@
 #include "game/MainForm.h"
 #include "game/OpenMapForm.h"
 #include "platform/ddraw/DDrawEmulation.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 using namespace korvel;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dsound/DSound.h"
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/rtl/Cp1250.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Random.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "world/WorldFiles.h"
 
 using namespace sandreth;

@@ -22,7 +22,7 @@
 #include "game/OpenMapForm.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 
 using namespace korvel;
 

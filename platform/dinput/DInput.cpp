@@ -124,12 +124,6 @@ const DIDATAFORMAT c_dfDIJoystick2 = {
 
 namespace DInputInternal {
 
-// Never destroyed, so objects released late in the program's exit still find it.
-TFailures& Failures() {
-  static auto* f = new TFailures;
-  return *f;
-}
-
 int& LiveCount() {
   static int n = 0;
   return n;
@@ -166,8 +160,6 @@ GUID StickProductGuid(const std::string& name) {
 namespace {
 
 using namespace DInputInternal;
-
-int KindIndex(TDInputDeviceKind kind) { return static_cast<int>(kind); }
 
 class TDirectInput final : public IDirectInput7A {
  public:
@@ -210,8 +202,8 @@ class TDirectInput final : public IDirectInput7A {
     } else {
       return DIERR_DEVICENOTREG;
     }
-    HRESULT injected = Failures().CreateDevice[KindIndex(kind)];
-    if (FAILED(injected)) return injected;
+    HRESULT refused = DInputCurrentSystem().CreateDeviceResult(kind);
+    if (FAILED(refused)) return refused;
     *out = new TDIDevice(kind, stick);
     return DI_OK;
   }
@@ -283,7 +275,8 @@ HRESULT DirectInputCreateA(HINSTANCE, DWORD dwVersion, IDirectInputA** ppDI, IUn
   if (!ppDI) return DIERR_INVALIDPARAM;
   *ppDI = nullptr;
   if (punkOuter) return DIERR_NOAGGREGATION;
-  if (FAILED(Failures().Create)) return Failures().Create;
+  HRESULT refused = DInputCurrentSystem().CreateResult();
+  if (FAILED(refused)) return refused;
   if (dwVersion > DIRECTINPUT_VERSION) return DIERR_OLDDIRECTINPUTVERSION;
   if (dwVersion < 0x0300) return DIERR_BETADIRECTINPUTVERSION;
   *ppDI = new TDirectInput();
@@ -295,26 +288,24 @@ void RegisterDInputModule() {
   ModuleRegistry::Register("DInput.dll", {{"DirectInputCreateA", reinterpret_cast<FARPROC>(&DirectInputCreateA)}});
 }
 
-// ---- Test hooks ----
+// ---- The input system ----
 
-namespace DInputTest {
+namespace {
+// Never destroyed, so objects released late in the program's exit still find
+// the system in force.
+TDInputSystem*& InstalledSystem() {
+  static TDInputSystem* installed = nullptr;
+  return installed;
+}
+}  // namespace
 
-void SetCreateResult(HRESULT result) { Failures().Create = result; }
-void SetCreateDeviceResult(TDInputDeviceKind kind, HRESULT result) {
-  Failures().CreateDevice[KindIndex(kind)] = result;
-}
-void SetAcquireResult(TDInputDeviceKind kind, HRESULT result) { Failures().Acquire[KindIndex(kind)] = result; }
-void SetSecondInterfaceMissing(TDInputDeviceKind kind, bool missing) {
-  Failures().NoSecondInterface[KindIndex(kind)] = missing;
-}
-void RejectProperty(const GUID* property, HRESULT result) {
-  Failures().Rejections.push_back({property, true, 0, result});
-}
-void RejectPropertyAt(const GUID* property, DWORD offset, HRESULT result) {
-  Failures().Rejections.push_back({property, false, offset, result});
-}
-void LoseInput(TDInputDeviceKind kind) { TDIDevice::LoseAll(kind); }
-int LiveObjects() { return LiveCount(); }
-void Reset() { Failures() = TFailures{}; }
+void DInputSetSystem(TDInputSystem* System) { InstalledSystem() = System; }
 
-}  // namespace DInputTest
+TDInputSystem& DInputCurrentSystem() {
+  static auto* grantsAll = new TDInputSystem;
+  TDInputSystem* installed = InstalledSystem();
+  return installed ? *installed : *grantsAll;
+}
+
+void DInputLoseDevices(TDInputDeviceKind Kind) { TDIDevice::LoseAll(Kind); }
+int DInputLiveObjects() { return LiveCount(); }

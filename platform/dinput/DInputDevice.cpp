@@ -181,7 +181,7 @@ HRESULT TDIDevice::QueryInterface(REFIID riid, void** ppvObject) {
   if (!ppvObject) return E_POINTER;
   *ppvObject = nullptr;
   if (riid == IID_IUnknown || riid == IID_IDirectInputDeviceA ||
-      (riid == IID_IDirectInputDevice2A && !Failures().NoSecondInterface[static_cast<int>(FKind)])) {
+      (riid == IID_IDirectInputDevice2A && DInputCurrentSystem().OffersSecondInterface(FKind))) {
     *ppvObject = static_cast<IDirectInputDevice2A*>(this);
     AddRef();
     return S_OK;
@@ -412,14 +412,14 @@ void TDIDevice::ForgetDestroyedWindow() {
 
 bool TDIDevice::LostNow() const {
   if (!FAcquired) return false;
-  if (FLostInjected || WindowGone()) return true;
+  if (FTakenAway || WindowGone()) return true;
   if ((FCoop & DISCL_FOREGROUND) && GetForegroundWindow() != FWindow) return true;
   return FStick && !FStick->Attached();
 }
 
 void TDIDevice::DropAcquisition() {
   FAcquired = false;
-  FLostInjected = false;
+  FTakenAway = false;
   for (TDIEffect* e : FEffects) e->UnloadFromStick();
 }
 
@@ -435,7 +435,7 @@ HRESULT TDIDevice::CheckAcquired() {
 
 void TDIDevice::LoseAll(TDInputDeviceKind kind) {
   for (TDIDevice* d : LiveDevices())
-    if (d->FKind == kind && d->FAcquired) d->FLostInjected = true;
+    if (d->FKind == kind && d->FAcquired) d->FTakenAway = true;
 }
 
 HRESULT TDIDevice::Acquire() {
@@ -445,8 +445,8 @@ HRESULT TDIDevice::Acquire() {
     if (!LostNow()) return DI_NOEFFECT;
     DropAcquisition();
   }
-  HRESULT injected = Failures().Acquire[static_cast<int>(FKind)];
-  if (FAILED(injected)) return injected;
+  HRESULT refused = DInputCurrentSystem().AcquireResult(FKind);
+  if (FAILED(refused)) return refused;
   if (FStick && !FStick->Attached()) return DIERR_INPUTLOST;
   if ((FCoop & DISCL_FOREGROUND) && GetForegroundWindow() != FWindow) return DIERR_OTHERAPPHASPRIO;
   if (FCoop & DISCL_EXCLUSIVE) {
@@ -456,7 +456,7 @@ HRESULT TDIDevice::Acquire() {
     }
   }
   FAcquired = true;
-  FLostInjected = false;
+  FTakenAway = false;
   if (FKind == TDInputDeviceKind::Mouse) MouseStateTake(nullptr, nullptr, nullptr);
   if (FStick) {
     TakeSnapshot();
@@ -553,8 +553,8 @@ HRESULT TDIDevice::SetProperty(REFGUIDPROP prop, const DIPROPHEADER* ph) {
       prop == DIPROP_DEADZONE || prop == DIPROP_SATURATION || prop == DIPROP_AUTOCENTER || prop == DIPROP_BUFFERSIZE;
   if (!isRange && !isDword) return DIERR_UNSUPPORTED;
   if (ph->dwSize != (isRange ? sizeof(DIPROPRANGE) : sizeof(DIPROPDWORD))) return DIERR_INVALIDPARAM;
-  for (const auto& r : Failures().Rejections)
-    if (r.Property == prop && (r.AnyObject || (ph->dwHow == DIPH_BYOFFSET && ph->dwObj == r.Offset))) return r.Result;
+  HRESULT refused;
+  if (DInputCurrentSystem().RefusesProperty(prop, *ph, refused)) return refused;
   DWORD value = isDword ? reinterpret_cast<const DIPROPDWORD*>(ph)->dwData : 0;
 
   if (prop == DIPROP_AUTOCENTER) {

@@ -1,5 +1,5 @@
 // Inside the DirectInput stand-in: the device and effect objects and the
-// state they share (injected failures, live counts).
+// state they share (the live count).
 #pragma once
 
 #include <memory>
@@ -7,25 +7,11 @@
 #include <vector>
 
 #include "platform/dinput/DInput.h"
-#include "platform/dinput/DInputTest.h"
+#include "platform/dinput/DInputSystem.h"
 #include "platform/win/Joystick.h"
 
 namespace DInputInternal {
 
-struct TFailures {
-  HRESULT Create = DI_OK;
-  HRESULT CreateDevice[3] = {DI_OK, DI_OK, DI_OK};
-  HRESULT Acquire[3] = {DI_OK, DI_OK, DI_OK};
-  bool NoSecondInterface[3] = {false, false, false};
-  struct TRejection {
-    const GUID* Property;
-    bool AnyObject;
-    DWORD Offset;
-    HRESULT Result;
-  };
-  std::vector<TRejection> Rejections;
-};
-TFailures& Failures();
 int& LiveCount();
 
 // Instance GUIDs of sticks carry the stick's id.
@@ -93,7 +79,7 @@ class TDIDevice final : public IDirectInputDevice2A {
   void RemoveEffect(TDIEffect* effect);
   void StopOtherEffects(TDIEffect* keep);
   static void FillInstance(DIDEVICEINSTANCEA& info, TDInputDeviceKind kind, const TStick* stick);
-  // Marks acquired devices of that kind as lost (test hook).
+  // Marks acquired devices of that kind as lost (DInputLoseDevices).
   static void LoseAll(TDInputDeviceKind kind);
 
  private:
@@ -129,7 +115,7 @@ class TDIDevice final : public IDirectInputDevice2A {
   HWND FWindow = nullptr;
   DWORD FCoop = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
   bool FAcquired = false;
-  bool FLostInjected = false;
+  bool FTakenAway = false;  // the system took the acquisition away
   DWORD FBufferSize = 0;
   bool FAutoCenter = true;
   // Joystick state as of the last poll.

@@ -22,15 +22,15 @@ HRESULT DirectSoundCreate(const GUID* lpGuid, IDirectSound** ppDS, IUnknown* pUn
   // Only the default device exists.
   if (lpGuid) return DSERR_NODRIVER;
   auto& mixer = TSoundMixer::Instance();
-  bool manual;
+  bool pulled;
   {
     std::lock_guard<std::mutex> lock(mixer.Mutex());
-    HRESULT fault;
-    if (mixer.TakeFault(DSoundTest::TFault::Create, fault)) return fault;
-    manual = mixer.ManualClock();
+    HRESULT refused;
+    if (mixer.Refuses(TSoundRequest::Device, refused)) return refused;
+    pulled = mixer.Destination() == TMixDestination::Pulled;
   }
-  if (!manual && !mixer.AcquireOutput()) return DSERR_NODRIVER;
-  *ppDS = new TSoundDeviceObject(!manual);
+  if (!pulled && !mixer.AcquireOutput()) return DSERR_NODRIVER;
+  *ppDS = new TSoundDeviceObject(!pulled);
   return DS_OK;
 }
 

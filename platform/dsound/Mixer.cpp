@@ -34,13 +34,13 @@ constexpr std::int64_t SampleMin = -32768;
 // (about -0.9 dBFS), so that a limited mix never touches full scale itself.
 constexpr double Ceiling = 0.9 * 32768;
 // The wait before the gain rises again: 10 ms, a period of 100 Hz.
-constexpr int HoldFrames = DSoundTest::OutputRate / 100;
+constexpr int HoldFrames = MixerOutputRate / 100;
 // The rise back towards unity, a share of the way each frame: a time
 // constant of 80 ms.
-constexpr double ReleaseStep = 1.0 / (DSoundTest::OutputRate * 0.080);
+constexpr double ReleaseStep = 1.0 / (MixerOutputRate * 0.080);
 // The lead-in before a peak, the same way backwards: a time constant of
 // 0.5 ms.
-constexpr double AttackStep = 1.0 / (DSoundTest::OutputRate * 0.0005);
+constexpr double AttackStep = 1.0 / (MixerOutputRate * 0.0005);
 // Closer to unity than this the gain changes no sample by as much as half a
 // step, so it comes to rest there.
 constexpr double RestGap = 1.0 / 65536;
@@ -110,25 +110,23 @@ void TSoundMixer::Mix(std::int16_t* Out, int Frames) {
   FLimiter.Apply(FAccumulator.data(), Out, Frames);
 }
 
-bool TSoundMixer::TakeFault(DSoundTest::TFault Fault, HRESULT& Result) {
-  auto it = FFaults.find(Fault);
-  if (it == FFaults.end()) return false;
-  Result = it->second.Result;
-  if (it->second.Count > 0 && --it->second.Count == 0) FFaults.erase(it);
-  return true;
+void TSoundMixer::Render(std::int16_t* Out, int Frames) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  Mix(Out, Frames);
 }
 
-void TSoundMixer::InjectFault(DSoundTest::TFault Fault, HRESULT Result, int Count) {
-  if (Count == 0)
-    FFaults.erase(Fault);
-  else
-    FFaults[Fault] = {Result, Count};
+void TSoundMixer::FillOutputBlock(std::uint8_t* Stream, int Bytes) noexcept {
+  try {
+    std::lock_guard<std::mutex> lock(FMutex);
+    Mix(reinterpret_cast<std::int16_t*>(Stream), Bytes / 4);
+  } catch (...) {
+    std::fill(Stream, Stream + Bytes, std::uint8_t{0});
+    ++FFailedBlocks;
+  }
 }
 
-void TSoundMixer::AudioCallback(void* UserData, std::uint8_t* Stream, int Len) {
-  auto* mixer = static_cast<TSoundMixer*>(UserData);
-  std::lock_guard<std::mutex> lock(mixer->FMutex);
-  mixer->Mix(reinterpret_cast<std::int16_t*>(Stream), Len / 4);
+void TSoundMixer::AudioCallback(void* UserData, std::uint8_t* Stream, int Len) noexcept {
+  static_cast<TSoundMixer*>(UserData)->FillOutputBlock(Stream, Len);
 }
 
 bool TSoundMixer::AcquireOutput() {
@@ -139,7 +137,7 @@ bool TSoundMixer::AcquireOutput() {
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
-  want.freq = DSoundTest::OutputRate;
+  want.freq = MixerOutputRate;
   want.format = AUDIO_S16SYS;
   want.channels = 2;
   want.samples = 1024;
@@ -165,77 +163,3 @@ void TSoundMixer::ReleaseOutput() {
   FOutputDevice = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
-
-namespace DSoundTest {
-
-void SetManualClock(bool On) {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  m.SetManualClock(On);
-}
-
-bool ManualClock() {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  return m.ManualClock();
-}
-
-void Render(std::int16_t* Out, int Frames) {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  m.Mix(Out, Frames);
-}
-
-void InjectFault(TFault Fault, HRESULT Result, int Count) {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  m.InjectFault(Fault, Result, Count);
-}
-
-void ClearFaults() {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  m.ClearFaults();
-}
-
-void LoseBuffer(IDirectSoundBuffer* Buffer) {
-  auto* b = dynamic_cast<TSoundBufferObject*>(Buffer);
-  if (!b) return;
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  b->LoseMemory();
-}
-
-int VoiceCount() {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  return m.VoiceCount();
-}
-
-int DeviceCount() {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  return m.DeviceCount();
-}
-
-bool OutputOpen() { return TSoundMixer::Instance().OutputOpen(); }
-
-DWORD CooperativeLevel(IDirectSound* Device) {
-  auto* d = dynamic_cast<TSoundDeviceObject*>(Device);
-  return d ? d->Level() : 0;
-}
-
-HWND CooperativeWindow(IDirectSound* Device) {
-  auto* d = dynamic_cast<TSoundDeviceObject*>(Device);
-  return d ? d->Window() : nullptr;
-}
-
-void Reset() {
-  auto& m = TSoundMixer::Instance();
-  std::lock_guard<std::mutex> lock(m.Mutex());
-  m.ClearFaults();
-  m.SetManualClock(false);
-  m.ResetLimiter();
-}
-
-}  // namespace DSoundTest

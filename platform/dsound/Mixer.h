@@ -1,27 +1,57 @@
 // The software mixer behind the DirectSound objects: one per process, standing
 // for the sound card. It holds the voices (the secondary buffers of live
 // devices), mixes them into 48 kHz stereo 16-bit, limiting a sum that goes
-// beyond full scale (see TSumLimiter), and feeds the audio output, or a test's
-// buffer under the manual clock.
+// beyond full scale (see TSumLimiter), and feeds the audio output, or the
+// caller of Render when the mix is pulled (TMixDestination).
 //
 // The mixer lock guards every voice's play state and sample memory. The audio
 // thread takes it for each block it mixes; every interface call takes it too.
 // Nothing but the mix itself runs on the audio thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/dsound/DSound.h"
-#include "platform/dsound/DSoundTest.h"
 
 class TSoundBufferObject;
 
+// The rate of the mix and of the audio output: 48 kHz stereo 16-bit.
+constexpr int MixerOutputRate = 48000;
+
+// Where the mix goes. To the sound card: every device and song opened holds a
+// use of the audio output, which the audio thread feeds. Pulled: no output
+// opens, and the mix moves on only as its owner takes it with
+// TSoundMixer::Render (to write it to a file, or to look at it).
+enum class TMixDestination { SoundCard, Pulled };
+
+// The requests the sound hardware may refuse.
+enum class TSoundRequest {
+  Device,     // DirectSoundCreate
+  Buffer,     // IDirectSound::CreateSoundBuffer (primary or secondary)
+  Duplicate,  // IDirectSound::DuplicateSoundBuffer
+  Lock,       // IDirectSoundBuffer::Lock
+};
+
+// The sound hardware as the objects see it when they ask it for something,
+// after their parameters are checked and before anything is made. The default
+// grants every request; another (a card out of memory, one that stops
+// answering) is installed with TSoundMixer::SetHardware.
+class TSoundHardware {
+ public:
+  // Whether the hardware refuses Request now; Result is then what the call
+  // reports. Called under the mixer lock.
+  virtual bool Refuses(TSoundRequest Request, HRESULT& Result) = 0;
+
+ protected:
+  ~TSoundHardware() = default;
+};
+
 // A sound besides the secondary buffers that plays into the same output (the
 // media player's music). The mixer calls it under its lock, on the audio
-// thread or in DSoundTest::Render, to add Frames frames at the output rate.
+// thread or in Render, to add Frames frames at the output rate.
 class TMixerSource {
  public:
   virtual void MixInto(std::int64_t* Accumulator, int Frames) = 0;
@@ -76,14 +106,27 @@ class TSoundMixer {
   void AddDevice() { ++FDevices; }
   void RemoveDevice() { --FDevices; }
   int DeviceCount() const { return FDevices; }
+  // Mixes Frames frames of every playing buffer and source into Out
+  // (interleaved left, right), moving their play positions on.
   void Mix(std::int16_t* Out, int Frames);
-  // Takes one injected failure of that kind; true and Result set when one is due.
-  bool TakeFault(DSoundTest::TFault Fault, HRESULT& Result);
-  void InjectFault(DSoundTest::TFault Fault, HRESULT Result, int Count);
-  void ClearFaults() { FFaults.clear(); }
-  bool ManualClock() const { return FManualClock; }
-  void SetManualClock(bool On) { FManualClock = On; }
+  // Whether the hardware refuses Request (see TSoundHardware).
+  bool Refuses(TSoundRequest Request, HRESULT& Result) { return FHardware && FHardware->Refuses(Request, Result); }
+  // Not owned; it must outlive its use. Null: the hardware that grants all.
+  void SetHardware(TSoundHardware* Hardware) { FHardware = Hardware; }
+  TMixDestination Destination() const { return FDestination; }
+  // For devices and songs opened from then on.
+  void SetDestination(TMixDestination Destination) { FDestination = Destination; }
   void ResetLimiter() { FLimiter.Reset(); }
+
+  // Takes the lock: Mix as the audio output's pull, for a pulled mix.
+  void Render(std::int16_t* Out, int Frames);
+  // What the audio output's callback runs for each block of Bytes bytes: it
+  // takes the lock and mixes into Stream. No exception leaves it (the
+  // callback returns into C): a mix that fails (it could not allocate its
+  // sums, or a source threw) gives a block of silence, counted in
+  // FailedBlocks, and the next block tries again.
+  void FillOutputBlock(std::uint8_t* Stream, int Bytes) noexcept;
+  long FailedBlocks() const { return FFailedBlocks.load(); }
 
   // Not under the lock: opening and closing the output waits for the audio
   // thread, which takes the lock. One use per device; the first opens it.
@@ -96,7 +139,8 @@ class TSoundMixer {
 
  private:
   TSoundMixer() = default;
-  static void AudioCallback(void* UserData, std::uint8_t* Stream, int Len);
+  // Called by SDL on the audio thread: FillOutputBlock.
+  static void AudioCallback(void* UserData, std::uint8_t* Stream, int Len) noexcept;
 
   std::mutex FMutex;
   std::vector<TSoundBufferObject*> FVoices;
@@ -104,12 +148,9 @@ class TSoundMixer {
   std::vector<std::int64_t> FAccumulator;
   TSumLimiter FLimiter;
   int FDevices = 0;
-  bool FManualClock = false;
-  struct TFaultEntry {
-    HRESULT Result;
-    int Count;
-  };
-  std::map<DSoundTest::TFault, TFaultEntry> FFaults;
+  TMixDestination FDestination = TMixDestination::SoundCard;
+  TSoundHardware* FHardware = nullptr;
+  std::atomic<long> FFailedBlocks = 0;
   // Audio output; touched on the message thread only.
   mutable std::mutex FOutputMutex;
   std::uint32_t FOutputDevice = 0;

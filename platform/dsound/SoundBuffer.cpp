@@ -26,10 +26,10 @@ WAVEFORMATEX OutputFormat() {
   WAVEFORMATEX f;
   f.wFormatTag = WAVE_FORMAT_PCM;
   f.nChannels = 2;
-  f.nSamplesPerSec = DSoundTest::OutputRate;
+  f.nSamplesPerSec = MixerOutputRate;
   f.wBitsPerSample = 16;
   f.nBlockAlign = 4;
-  f.nAvgBytesPerSec = DSoundTest::OutputRate * 4;
+  f.nAvgBytesPerSec = MixerOutputRate * 4;
   return f;
 }
 
@@ -179,8 +179,8 @@ HRESULT TSoundBufferObject::Lock(DWORD Offset, DWORD Bytes, void** Ptr1, DWORD* 
   }
   if (Bytes == 0 || Bytes > size || Offset >= size) return DSERR_INVALIDPARAM;
   if (FMemory->Lost) return DSERR_BUFFERLOST;
-  HRESULT fault;
-  if (TSoundMixer::Instance().TakeFault(DSoundTest::TFault::Lock, fault)) return fault;
+  HRESULT refused;
+  if (TSoundMixer::Instance().Refuses(TSoundRequest::Lock, refused)) return refused;
   // One region up to the end of the buffer, and the rest from its start; a
   // caller that takes no second region gets only the first.
   DWORD first = std::min(Bytes, size - Offset);
@@ -297,7 +297,7 @@ void TSoundBufferObject::MixInto(std::int64_t* Acc, int Frames) {
     if (wide) return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
     return (static_cast<std::int64_t>(p[0]) - 128) * 256;
   };
-  constexpr std::int64_t out = DSoundTest::OutputRate;
+  constexpr std::int64_t out = MixerOutputRate;
   for (int i = 0; i < Frames; ++i) {
     // Linear interpolation between this frame and the next one played.
     DWORD next = FFrame + 1 < frames ? FFrame + 1 : (FLooping ? 0 : FFrame);

@@ -73,8 +73,8 @@ HRESULT TSoundDeviceObject::CreateSoundBuffer(const DSBUFFERDESC* Desc, IDirectS
 
   auto& mixer = TSoundMixer::Instance();
   Guard lock(mixer.Mutex());
-  HRESULT fault;
-  if (mixer.TakeFault(DSoundTest::TFault::CreateBuffer, fault)) return fault;
+  HRESULT refused;
+  if (mixer.Refuses(TSoundRequest::Buffer, refused)) return refused;
   if (!(flags & DSBCAPS_PRIMARYBUFFER)) {
     try {
       memory = std::make_shared<TSampleMemory>();
@@ -113,8 +113,8 @@ HRESULT TSoundDeviceObject::DuplicateSoundBuffer(IDirectSoundBuffer* Original, I
   if (source->Device() != this) return DSERR_INVALIDPARAM;
   if (source->IsPrimary()) return DSERR_INVALIDCALL;
   if (source->Memory()->Lost) return DSERR_BUFFERLOST;
-  HRESULT fault;
-  if (mixer.TakeFault(DSoundTest::TFault::Duplicate, fault)) return fault;
+  HRESULT refused;
+  if (mixer.Refuses(TSoundRequest::Duplicate, refused)) return refused;
   // The duplicate shares the samples and starts stopped at position 0 with
   // the original's frequency, pan and volume.
   auto* dup = new TSoundBufferObject(this, source->Flags(), source->Memory());

@@ -24,11 +24,6 @@ class EMCIDeviceError : public Exception {
 };
 
 class TMidiPlayback;
-class TMediaPlayer;
-
-namespace MediaTest {
-TMidiPlayback& PlaybackOf(TMediaPlayer& Player);
-}
 
 class TMediaPlayer : public TCustomControl {
  public:
@@ -65,11 +60,14 @@ class TMediaPlayer : public TCustomControl {
   int Length() const;
   TMPModes Mode() const;
 
+  // The synthesizer and song behind the player (MidiPlayback.h): its sound
+  // font, whether it goes through the mixer, its position in samples.
+  TMidiPlayback& Playback() const { return *FPlayback; }
+
  protected:
   void Paint() override;
 
  private:
-  friend TMidiPlayback& MediaTest::PlaybackOf(TMediaPlayer& Player);
   void CheckOpen() const;
 
   std::string FFileName;

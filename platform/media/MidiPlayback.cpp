@@ -132,13 +132,13 @@ void TMidiPlayback::Open(TMidiSong Song) {
   // The synthesizer and the output are set up before the song joins the mix.
   const bool haveFont = LoadSynth();
   auto& mixer = TSoundMixer::Instance();
-  bool manual;
+  bool pulled;
   {
     Guard lock(mixer.Mutex());
-    manual = mixer.ManualClock();
+    pulled = mixer.Destination() == TMixDestination::Pulled;
   }
-  FOutputHeld = !manual && mixer.AcquireOutput();
-  FMixerDriven = manual || FOutputHeld;
+  FOutputHeld = !pulled && mixer.AcquireOutput();
+  FMixerDriven = pulled || FOutputHeld;
   if (!haveFont && !FMixerDriven)
     LogSilent("no General MIDI sound font found and no audio output");
   else if (!haveFont)

@@ -5,7 +5,7 @@
 //
 // The synthesizer needs a General MIDI sound font, searched for when a song is
 // opened. Without one, or without an audio output, the song still "plays": the
-// position runs, from the mix (an open output or the test's manual clock) or
+// position runs, from the mix (an open output or a pulled mix) or
 // else from the system's steady clock, and nothing is heard.
 //
 // Every method takes the mixer lock; the mixer calls MixInto with it held.
@@ -24,7 +24,7 @@ struct _fluid_synth_t;
 
 class TMidiPlayback final : public TMixerSource {
  public:
-  static constexpr int Rate = DSoundTest::OutputRate;
+  static constexpr int Rate = MixerOutputRate;
 
   TMidiPlayback();
   ~TMidiPlayback();
@@ -48,7 +48,7 @@ class TMidiPlayback final : public TMixerSource {
   std::int64_t LengthSamples() const { return FLength; }
 
   // The sound font in use ("" while silent), whether the song is mixed into the
-  // output (or the manual clock's render), and whether it is heard at all.
+  // output (or a pulled mix), and whether it is heard at all.
   std::string SoundFont() const;
   bool MixerDriven() const { return FMixerDriven; }
   bool Audible() const { return FSynth != nullptr && FMixerDriven; }
@@ -87,6 +87,6 @@ class TMidiPlayback final : public TMixerSource {
 // Where a General MIDI sound font is looked for, in order: the larger fonts
 // first, the small one that the setup installs last. Host file names.
 std::vector<std::string> DefaultSoundFontSearch();
-// The list in force (DefaultSoundFontSearch unless a test set another).
+// The list in force (DefaultSoundFontSearch unless another was set).
 std::vector<std::string> SoundFontSearch();
 void SetSoundFontSearch(std::vector<std::string> Paths);

@@ -108,7 +108,8 @@ std::string InputBox(const std::string& Caption, const std::string& Prompt, cons
 // Shows Text with an OK button, titled with the application's title.
 void ShowMessage(const std::string& Text);
 
-// The hook through which the test driver answers file dialogs (null: the
-// real dialog runs). It fills the event and returns true when it answered.
+// A hook that answers file dialogs in place of the window system's, as the
+// loop observer answers message boxes (null: the real dialog runs). It fills
+// the event and returns true when it answered.
 using TFileDialogHook = bool (*)(TFileDialogEvent& Event);
 void SetFileDialogHook(TFileDialogHook Hook);

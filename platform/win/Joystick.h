@@ -1,6 +1,6 @@
 // Joysticks: the sticks attached to the machine (read through SDL2, whose
-// joystick and haptic subsystems start on first use) and virtual sticks that
-// tests add, listed virtual ones first. The multimedia joystick functions
+// joystick and haptic subsystems start on first use) and the sticks that the
+// program adds of its own, listed those first. The multimedia joystick functions
 // (joyGetDevCapsA, joyGetPosEx) and the DirectInput stand-in both read them.
 #pragma once
 
@@ -106,44 +106,15 @@ void JoystickRefresh();
 std::vector<std::shared_ptr<TStick>> JoystickList();
 std::shared_ptr<TStick> JoystickById(DWORD id);
 
-// ---- Virtual sticks, for tests ----
-
-struct TVirtualJoystickConfig {
-  std::string Name = "Virtual Joystick";
-  int Axes = 2;
-  int Buttons = 4;
-  int Hats = 0;
-  bool ForceFeedback = false;
-  DWORD EffectKinds = 0x3FF;  // all of TStickEffectKind
-  bool AutoCenter = true;     // supports the auto-centre spring
-};
-
-// What a virtual stick's force-feedback device was asked to do, in order.
-struct TVirtualEffectEvent {
-  enum TOp { Create, Update, Run, Stop, Destroy, AutoCenter } Op = Create;
-  int Handle = -1;
-  TStickEffect Effect;   // Create and Update
-  DWORD Iterations = 0;  // Run
-  bool On = false;       // AutoCenter
-};
-
-DWORD VirtualJoystickAdd(const TVirtualJoystickConfig& config = {});
-// Detaches the stick: it leaves the list and reads as unplugged.
-void VirtualJoystickRemove(DWORD id);
-void VirtualJoystickRemoveAll();
-void VirtualJoystickSetAxis(DWORD id, int axis, LONG value);
-void VirtualJoystickSetButton(DWORD id, int button, bool down);
-void VirtualJoystickSetHat(DWORD id, int hat, BYTE directions);
-// The next effect creations on the stick fail (device full) while set.
-void VirtualJoystickSetEffectsFail(DWORD id, bool fail);
-std::vector<TVirtualEffectEvent> VirtualJoystickEvents(DWORD id);
-void VirtualJoystickClearEvents(DWORD id);
-// Effects currently held by the stick's device (created, not destroyed).
-int VirtualJoystickEffectCount(DWORD id);
-// Hides (or shows again) the system's sticks, so tests see only virtual ones.
+// Sticks the program adds to the system's (ones it makes itself from another
+// source of input): they replace those added before and head the list at once
+// (the call refreshes it). Their ids come from JoystickNewId.
+void JoystickSetAddedSticks(std::vector<std::shared_ptr<TStick>> sticks);
+// An id for an added stick, unique for the life of the process and below the
+// range the system's sticks use.
+DWORD JoystickNewId();
+// Hides (or shows again) the system's sticks, so that only the added ones are listed.
 void JoystickSetSystemSticksEnabled(bool enabled);
-// Whether SDL's joystick subsystem has been started (it starts lazily).
-bool JoystickSystemStarted();
 
 // ---- The multimedia joystick functions ----
 

@@ -2,16 +2,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 namespace {
 
-std::atomic<bool> gManual{false};
-std::atomic<std::int64_t> gManualNow{0};
+std::atomic<TClock*> gClock{nullptr};
 std::atomic<DWORD> gTimeOffset{0};
-std::mutex gObserverLock;
-std::function<void(std::int64_t)> gObserver;
 
 std::int64_t RealMicroseconds() {
   using namespace std::chrono;
@@ -20,32 +16,16 @@ std::int64_t RealMicroseconds() {
 
 }  // namespace
 
-std::int64_t ClockMicroseconds() { return gManual ? gManualNow.load() : RealMicroseconds(); }
+void SetClock(TClock* Clock) { gClock = Clock; }
 
-void UseManualClock(std::int64_t startMicroseconds) {
-  gManualNow = startMicroseconds;
-  gManual = true;
-}
-
-void AdvanceManualClock(std::int64_t microseconds) { gManualNow += microseconds; }
-void SetManualClock(std::int64_t microseconds) { gManualNow = microseconds; }
-void UseRealClock() { gManual = false; }
-bool IsManualClock() { return gManual; }
-
-void SetWaitObserver(std::function<void(std::int64_t)> observer) {
-  std::lock_guard<std::mutex> lock(gObserverLock);
-  gObserver = std::move(observer);
+std::int64_t ClockMicroseconds() {
+  TClock* clock = gClock;
+  return clock ? clock->Microseconds() : RealMicroseconds();
 }
 
 void SleepUntilMicroseconds(std::int64_t microseconds) {
-  if (gManual) {
-    if (gManualNow < microseconds) gManualNow = microseconds;
-    std::function<void(std::int64_t)> observer;
-    {
-      std::lock_guard<std::mutex> lock(gObserverLock);
-      observer = gObserver;
-    }
-    if (observer) observer(microseconds);
+  if (TClock* clock = gClock) {
+    clock->SleepUntil(microseconds);
     return;
   }
   std::int64_t now = RealMicroseconds();

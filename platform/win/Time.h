@@ -1,33 +1,34 @@
-// Clocks and waiting. Everything reads one monotonic microsecond clock, which
-// tests replace with a manual one so that ticks and waits are exact: with the
-// manual clock, waiting advances the clock instead of sleeping.
+// Clocks and waiting. Everything reads one monotonic microsecond clock, or the
+// clock installed in its place: one that moves only when told makes ticks and
+// waits exact, and waiting on it moves it on instead of sleeping.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/win/Types.h"
 
-// Microseconds on the monotonic clock (or the manual clock when one is set).
-std::int64_t ClockMicroseconds();
+class TClock {
+ public:
+  virtual std::int64_t Microseconds() = 0;
+  // Returns once the clock reads at least Microseconds.
+  virtual void SleepUntil(std::int64_t Microseconds) = 0;
 
-// Installs a manual clock starting at StartMicroseconds; Advance moves it.
-void UseManualClock(std::int64_t startMicroseconds = 0);
-void AdvanceManualClock(std::int64_t microseconds);
-void SetManualClock(std::int64_t microseconds);
-// Back to the real monotonic clock.
-void UseRealClock();
-bool IsManualClock();
+ protected:
+  ~TClock() = default;
+};
+
+// Installs Clock (not owned; it must outlive its use); null goes back to the
+// monotonic clock.
+void SetClock(TClock* Clock);
+
+// Microseconds on the clock in force.
+std::int64_t ClockMicroseconds();
 
 // Waits until the clock reads at least Microseconds.
 void SleepUntilMicroseconds(std::int64_t microseconds);
 
-// Called (on the waiting thread) whenever a wait happens on the manual clock,
-// with the clock value waited for; lets tests see waits.
-void SetWaitObserver(std::function<void(std::int64_t)> observer);
-
 // The multimedia millisecond clock: 32 bits, wraps. TimeGetTimeOffset is added
-// so tests can start it just before the wrap.
+// to it, so that it can start anywhere, just before the wrap as well.
 DWORD timeGetTime();
 void SetTimeGetTimeOffset(DWORD offset);
 

@@ -18,10 +18,10 @@
 #include "assets/generator/Music.h"
 #include "assets/stored/StoredData.h"
 #include "input_sound/WaveList.h"
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/MediaTest.h"
 #include "platform/media/MidiFile.h"
+#include "platform/media/testing/MediaTest.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/Forms.h"
 

@@ -13,8 +13,9 @@
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/DDrawEmulation.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 inline const char* NotifyName(TDrawNotifyCode Code) {
   switch (Code) {

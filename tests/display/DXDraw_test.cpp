@@ -6,6 +6,7 @@
 
 #include "display/DXDrawDriver.h"
 #include "display/DXTimer.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/display/DXDrawFixtures.h"
 #include "tests/display/DirectDrawFixtures.h"
 

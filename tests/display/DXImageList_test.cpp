@@ -9,6 +9,7 @@
 #include "display/DXTimer.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Bitmap.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/display/DXDrawFixtures.h"
 
 namespace {

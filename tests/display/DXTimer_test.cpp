@@ -10,9 +10,10 @@
 
 #include "platform/toolkit/Filer.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "game/GameState.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/KeyState.h"
 
 namespace korvel {

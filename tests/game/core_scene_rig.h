@@ -18,8 +18,9 @@
 #include "platform/ddraw/DDrawEmulation.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "world/ObjectNames.h"
 
 namespace korvel {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "assets/generator/Music.h"
-#include "platform/dsound/DSoundTest.h"
-#include "platform/media/MediaTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
+#include "platform/media/testing/MediaTest.h"
 #include "tests/game/prog_fixture.h"
 #include "world/ObjectNames.h"
 

@@ -24,8 +24,9 @@
 #include "platform/rtl/Cp1250.h"
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/BmpCodec.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "world/WorldFiles.h"
 
 namespace korvel {

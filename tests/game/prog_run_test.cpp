@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/win/testing/ManualClock.h"
 #include "tests/game/prog_fixture.h"
 #include "world/ObjectNames.h"
 

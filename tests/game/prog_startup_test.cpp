@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/dinput/DInputTest.h"
-#include "platform/dsound/DSoundTest.h"
-#include "platform/media/MediaTest.h"
+#include "platform/dinput/testing/DInputTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
+#include "platform/media/testing/MediaTest.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/ProgramMain.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/game/prog_fixture.h"
 #include "tests/support/PermissionsApply.h"
 

@@ -12,14 +12,16 @@
 #include "input_sound/ForceFeedback.h"
 #include "input_sound/InputDevice.h"
 #include "input_sound/Keyboard.h"
-#include "platform/dinput/DInputTest.h"
+#include "platform/dinput/testing/DInputTest.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Joystick.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
+#include "platform/win/testing/VirtualJoystick.h"
 
 class InputFixture : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 #include "input_fixture.h"
 #include "platform/rtl/Streams.h"
 #include "platform/toolkit/Filer.h"
+#include "platform/win/testing/ManualClock.h"
 
 namespace {
 

@@ -18,13 +18,14 @@
 #include "input_sound/Wave.h"
 #include "input_sound/WaveList.h"
 #include "platform/dsound/DSound.h"
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Filer.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/input_sound/WaveTestFiles.h"
 
 namespace SoundSpy {

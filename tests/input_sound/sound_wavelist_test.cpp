@@ -1,6 +1,7 @@
 // The wave list and its items: the choice of a duplicate under
 // MaxPlayingCount, the calls on the chosen buffer, looping, the setters,
 // items without a usable buffer, restores, copying and stored data.
+#include "platform/win/testing/ManualClock.h"
 #include "tests/input_sound/sound_fixture.h"
 
 namespace {

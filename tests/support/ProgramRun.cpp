@@ -5,13 +5,14 @@
 #include "platform/ddraw/DDraw.h"
 #include "platform/ddraw/DDrawEmulation.h"
 #include "platform/dinput/DInput.h"
-#include "platform/dinput/DInputTest.h"
+#include "platform/dinput/testing/DInputTest.h"
 #include "platform/dsound/DSound.h"
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
+#include "platform/win/testing/ManualClock.h"
 
 TProgramRun::TProgramRun(const std::string& Title) {
   UseManualClock(0);

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
-#include "platform/toolkit/TestDriverControls.h"
+#include "platform/toolkit/testing/TestDriver.h"
+#include "platform/toolkit/testing/TestDriverControls.h"
 
 class TProgramRun {
  public:

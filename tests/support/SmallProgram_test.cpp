@@ -17,7 +17,7 @@
 #include "display/DXTimer.h"
 #include "platform/ddraw/DDraw.h"
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/MediaTest.h"
+#include "platform/media/testing/MediaTest.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"

@@ -38,7 +38,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/QtBridge.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 
 extern char** environ;
 

@@ -16,6 +16,7 @@
 #include "platform/ddraw/PixelFormat.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
 
 // Windows are client areas at fixed screen places; presented pixels land in
 // a per-window buffer of the client's size.

@@ -6,6 +6,7 @@
 #include "platform/ddraw/DDrawObject.h"
 #include "platform/ddraw/Direct3D.h"
 #include "platform/win/Modules.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/platform/ddraw/DDrawTestSupport.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The primary surface is the screen: blits to it through a clipper bound to a
 // window land in that window's client area, converted to 32-bit XRGB.
 #include "platform/win/Modules.h"
+#include "platform/win/testing/ManualClock.h"
 #include "tests/platform/ddraw/DDrawTestSupport.h"
 
 namespace {

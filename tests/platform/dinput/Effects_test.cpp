@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "Fixture.h"
+#include "platform/win/testing/ManualClock.h"
 
 namespace {
 

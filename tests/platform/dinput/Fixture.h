@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/dinput/DInput.h"
-#include "platform/dinput/DInputTest.h"
+#include "platform/dinput/testing/DInputTest.h"
 #include "platform/win/Joystick.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
+#include "platform/win/testing/VirtualJoystick.h"
 
 class TFakeWindows : public TWindowBackend {
  public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dsound/DSound.h"
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 #include "platform/win/Modules.h"
 
 namespace {

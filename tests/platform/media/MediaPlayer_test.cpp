@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/dsound/DSound.h"
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 #include "platform/media/MediaPlayer.h"
-#include "platform/media/MediaTest.h"
 #include "platform/media/MidiPlayback.h"
+#include "platform/media/testing/MediaTest.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "tests/platform/media/MidiBytes.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dsound/DSoundTest.h"
+#include "platform/dsound/testing/DSoundTest.h"
 #include "platform/media/MidiPlayback.h"
 #include "tests/support/AddressSpaceLimit.h"
 

@@ -20,10 +20,11 @@
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/ProgramMain.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
 
 namespace {
 

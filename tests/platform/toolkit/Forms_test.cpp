@@ -9,7 +9,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/KeyState.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Window.h"

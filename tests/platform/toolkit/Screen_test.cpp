@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 #include "platform/win/Window.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Graphic.h"
 #include "platform/toolkit/Graphics.h"
-#include "platform/toolkit/TestDriver.h"
-#include "platform/toolkit/TestDriverControls.h"
+#include "platform/toolkit/testing/TestDriver.h"
+#include "platform/toolkit/testing/TestDriverControls.h"
 #include "platform/win/KeyState.h"
 #include "tests/support/FixedSizeGraphic.h"
 

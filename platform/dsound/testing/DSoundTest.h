@@ -1,11 +1,14 @@
 // Test access to the sound device behind DirectSoundCreate: a manual clock that
-// renders the mix into a caller's buffer instead of the audio output, injected
-// failures, lost buffers, and a look at what the device holds.
+// renders the mix into a caller's buffer instead of the audio output (the
+// mixer's pulled destination), injected failures (through sound hardware of
+// its own, installed on first use), lost buffers, and a look at what the
+// device holds.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/dsound/DSound.h"
+#include "platform/dsound/Mixer.h"
 
 namespace DSoundTest {
 
@@ -19,7 +22,7 @@ bool ManualClock();
 // moving their play positions on; a sum beyond full scale is limited as on
 // the audio output.
 void Render(std::int16_t* Out, int Frames);
-constexpr int OutputRate = 48000;
+constexpr int OutputRate = MixerOutputRate;
 
 // The calls a test can make fail.
 enum class TFault {

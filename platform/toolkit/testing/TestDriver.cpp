@@ -1,4 +1,4 @@
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +16,7 @@
 #include "platform/toolkit/QtBridge.h"
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
+#include "platform/win/testing/ManualClock.h"
 
 void TDialogEvent::ClickOk() { Kind == dkModalForm ? SetModalResult(mrOk) : void(Result = IDOK); }
 void TDialogEvent::ClickCancel() { Kind == dkModalForm ? SetModalResult(mrCancel) : void(Result = IDCANCEL); }

@@ -2,7 +2,7 @@
 // delivered as the window system's events, answers to modal forms and
 // message boxes given by callbacks run when they open, a loop pumped a given
 // number of idle passes, another program taking the foreground, and the
-// window's pixels read back. Clocks come from platform/win/Time.h
+// window's pixels read back. Clocks come from platform/win/testing/ManualClock.h
 // (UseManualClock/AdvanceManualClock).
 //
 // While a driver exists the message loop never blocks: where it would wait
@@ -32,6 +32,7 @@
 #include "platform/toolkit/ControlRef.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/LoopHooks.h"
+#include "platform/win/testing/ManualClock.h"
 
 struct TDialogEvent {
   enum TKind { dkModalForm, dkMessageBox };

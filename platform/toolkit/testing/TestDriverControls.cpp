@@ -1,4 +1,4 @@
-#include "platform/toolkit/TestDriverControls.h"
+#include "platform/toolkit/testing/TestDriverControls.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -14,7 +14,7 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
-#include "platform/toolkit/TestDriver.h"
+#include "platform/toolkit/testing/TestDriver.h"
 
 using TFileDialogAnswer = std::function<void(TFileDialogEvent& Dialog)>;
 

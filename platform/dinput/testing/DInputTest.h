@@ -1,11 +1,10 @@
-// Test hooks of the DirectInput stand-in: failures that tests inject, and a
-// count of live stand-in objects. The virtual joysticks that tests add (with
-// their force-feedback devices) are in platform/win/Joystick.h.
+// For tests of the DirectInput stand-in: failures that tests inject (through
+// an input system of their own, installed on first use), and a count of live
+// stand-in objects. The virtual joysticks that tests add (with their
+// force-feedback devices) are in platform/win/testing/VirtualJoystick.h.
 #pragma once
 
-#include "platform/dinput/DInput.h"
-
-enum class TDInputDeviceKind { Keyboard, Mouse, Joystick };
+#include "platform/dinput/DInputSystem.h"
 
 namespace DInputTest {
 
