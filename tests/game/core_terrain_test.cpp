@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/Movement.h"
 #include "game/Simulation.h"
 #include "tests/game/core_fixtures.h"
+#include "tests/game/core_terrain_support.h"
 #include "world/Arith.h"
 #include "world/MapGeometry.h"
 
@@ -180,36 +182,40 @@ TEST(TerrainRule, AttackersDoNotCrossTheGroundToTheirVictim) {
       }
 }
 
-// A unit standing on the ground, sent out four ways, walks out toward its
-// target and gets there: never backward across the ground.
-TEST(TerrainRule, AUnitStartingInsideWalksOutTowardItsTarget) {
+// A unit standing on the ground, sent out four ways, leaves it by the
+// shortest way, whatever its target: on every tick it stands nearer to
+// plain ground, it is out within the ticks that straight line takes, and
+// once out it never sets foot on the ground again.
+TEST(TerrainRule, AUnitStartingInsideLeavesByTheShortestWay) {
   const TDirection ways[] = {{300, 0}, {-300, 0}, {0, 150}, {0, -150}};
   for (const TWorldKind& k : Worlds)
     for (const TDirection d : ways) {
-      // Along the line of corners the unit comes out at a joint and is held
-      // by the next cell like any other.
-      if (k.AlongHorizontal && !k.Sealed && d.DY == 0) continue;
       SCOPED_TRACE(std::string(k.Name) + " sent " + std::to_string(d.DX) + "," + std::to_string(d.DY));
       TCoreWorld w;
       LayOut(w, k);
       w.AddUnitType("Piechur", 100, 20, 25);
       ASSERT_TRUE(Blocking(w.S, CX, CY));
+      const std::int64_t start = SlowStandingDistance2(w.S, CX, CY);
+      ASSERT_GT(start, 0);
       for (std::uint8_t selected : {0, 1}) {
         w.S.UnitCount = 0;
         TUnit& u = w.AddUnit("Piechur", CX, CY, 100);
         u.Selected = selected;
         u.TargetX = CX + d.DX;
         u.TargetY = CY + d.DY;
-        std::int32_t closest = Distance(u.X, u.Y, u.TargetX, u.TargetY);
+        std::int64_t depth = start;
         int tick = 0;
-        for (; tick < 300 && (u.X != CX + d.DX || u.Y != CY + d.DY); ++tick) {
+        for (; depth > 0; ++tick) {
+          ASSERT_LE(tick, std::sqrt(static_cast<double>(start)) / 3 + 1) << "still in at " << u.X << "," << u.Y;
           Tick(w);
-          const std::int32_t now = Distance(u.X, u.Y, CX + d.DX, CY + d.DY);
-          ASSERT_LT(now, closest) << "stepped away from its target at " << u.X << "," << u.Y;
-          closest = now;
+          const std::int64_t now = SlowStandingDistance2(w.S, u.X, u.Y);
+          ASSERT_LT(now, depth) << "no nearer to plain ground at " << u.X << "," << u.Y;
+          depth = now;
         }
-        EXPECT_EQ(u.X, CX + d.DX);
-        EXPECT_EQ(u.Y, CY + d.DY);
+        for (int t = 0; t < 200; ++t) {
+          Tick(w);
+          ASSERT_FALSE(Blocking(w.S, u.X, u.Y)) << "back on it at " << u.X << "," << u.Y;
+        }
       }
     }
 }
@@ -349,6 +355,64 @@ TEST(TerrainRule, AClassFiveUnitMovedIntoAFlaggedSlotReachesItsTarget) {
     EXPECT_EQ(w.S.Units[1].X, CX - 150);
     EXPECT_EQ(w.S.SlowFlags[1], 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Small worlds of scattered woods and water, the edge of the map included.
+void Scatter(TCoreWorld& W, unsigned Seed, int Rows, int Cols, int PercentBlocking) {
+  std::srand(Seed);
+  W.S.Map.MapRows = Rows;
+  W.S.Map.MapCols = Cols;
+  for (int i = 1; i <= Rows; ++i)
+    for (int j = 1; j <= Cols; ++j)
+      if (std::rand() % 100 < PercentBlocking) W.S.Map.SetTerrainAt(i, j, std::rand() % 2 ? tkTree : tkWater);
+}
+
+// The search for the nearest ground a unit may stand on finds what looking
+// at every pixel finds, on and off the grid of 3, and within a reach.
+TEST(StandingGround, TheNearestPointIsTheOneEveryPixelShows) {
+  struct TCase {
+    int Rows, Cols, Percent;
+  };
+  for (const TCase c : {TCase{12, 12, 50}, TCase{7, 15, 80}, TCase{6, 6, 100}, TCase{30, 3, 70}})
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(std::to_string(c.Rows) + "x" + std::to_string(c.Cols) + " seed " + std::to_string(seed));
+      TCoreWorld w;
+      Scatter(w, seed, c.Rows, c.Cols, c.Percent);
+      // Points all over the map and a little past its edges.
+      const std::int32_t left = -16 * c.Rows - 20, right = 16 * c.Cols + 20, bottom = 8 * (c.Rows + c.Cols) + 20;
+      for (int n = 0; n < 300; ++n) {
+        const std::int32_t x = left + std::rand() % (right - left), y = -20 + std::rand() % (bottom + 20);
+        const std::int64_t slow = SlowStandingDistance2(w.S, x, y);
+        ASSERT_GE(slow, 0);
+        const TGroundPoint p = NearestStandingGround(w.S, x, y, x + 7, y - 5);
+        ASSERT_TRUE(p.Found) << x << "," << y;
+        EXPECT_TRUE(StandsOnPlainInside(w.S, p.X, p.Y)) << x << "," << y << " -> " << p.X << "," << p.Y;
+        EXPECT_EQ(p.Distance2, slow) << x << "," << y << " -> " << p.X << "," << p.Y;
+        EXPECT_EQ(std::int64_t{p.X - x} * (p.X - x) + std::int64_t{p.Y - y} * (p.Y - y), p.Distance2);
+        EXPECT_EQ(StandingGroundDistance2(w.S, x, y), slow);
+
+        // Within a reach: found exactly when something that near exists.
+        const std::int32_t reach = 10 + std::rand() % 40;
+        EXPECT_EQ(NearestStandingGround(w.S, x, y, x, y, false, reach).Found, slow <= std::int64_t{reach} * reach);
+
+        // On the grid of 3: a grid point of standing ground, and none nearer.
+        const TGroundPoint g = NearestStandingGround(w.S, x, y, x, y, true);
+        ASSERT_TRUE(g.Found);
+        EXPECT_EQ(g.X % 3, 0);
+        EXPECT_EQ(g.Y % 3, 0);
+        EXPECT_TRUE(StandsOnPlainInside(w.S, g.X, g.Y));
+        const std::int32_t r = static_cast<std::int32_t>(std::sqrt(static_cast<double>(g.Distance2))) + 1;
+        for (std::int32_t gy = Snap3(y - r) - 3; gy <= y + r; gy += 3)
+          for (std::int32_t gx = Snap3(x - r) - 3; gx <= x + r; gx += 3) {
+            const std::int64_t d = std::int64_t{gx - x} * (gx - x) + std::int64_t{gy - y} * (gy - y);
+            if (d < g.Distance2) { ASSERT_FALSE(StandsOnPlainInside(w.S, gx, gy)) << gx << "," << gy << " nearer"; }
+          }
+      }
+    }
 }
 
 }  // namespace

@@ -110,12 +110,12 @@ TEST_F(River, AGroupStopsAtTheBankAndComesBackWhenSentBack) {
   // South of the river, close to it.
   RightClickWorld(x, near + 60);
   Play(300, group);
-  // Across it: they stop at the bank.
+  // Across it: each stops at the bank where it meets it.
   RightClickWorld(x, far - 60);
   Play(600, group);
   for (const TUnit* u : group) {
     EXPECT_GT(u->Y, far) << ObjectIdentifier(*u) << " crossed the river";
-    EXPECT_GT(u->Y, near - 4) << ObjectIdentifier(*u) << " stands in the river";
+    EXPECT_FALSE(Water(u->X, u->Y)) << ObjectIdentifier(*u) << " stands in the river at " << u->X << "," << u->Y;
   }
   // Sent back south, every one of them comes back within ten seconds.
   std::vector<std::int32_t> before;
