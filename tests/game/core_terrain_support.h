@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "assets/generator/WorldData.h"
 #include "game/Combat.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/Cp1250.h"
 #include "tests/game/core_fixtures.h"
 #include "world/MapGeometry.h"
+#include "world/ObjectNames.h"
 
 namespace korvel {
 
@@ -50,12 +52,16 @@ inline bool BlockingAtPixel(const TGameState& S, std::int64_t X, std::int64_t Y)
   return TerrainUnder(S.Map, X, Y) != tkPlain;
 }
 
-// Inside the four lines of the map-edge clamps, as the movement step writes
-// them, and on plain ground.
-inline bool StandsOnPlainInside(const TGameState& S, std::int64_t X, std::int64_t Y) {
+// Past one of the four lines of the map-edge clamps, as the movement step
+// writes them.
+inline bool PastAMapEdgeByTheClamps(const TGameState& S, std::int64_t X, std::int64_t Y) {
   const std::int64_t rows = S.Map.MapRows, cols = S.Map.MapCols;
-  const bool past = 2 * Y < X || -2 * Y > X || 32 * rows + X < 2 * Y || 32 * cols - 2 * Y < X;
-  return !past && !BlockingAtPixel(S, X, Y);
+  return 2 * Y < X || -2 * Y > X || 32 * rows + X < 2 * Y || 32 * cols - 2 * Y < X;
+}
+
+// Inside those lines and on plain ground: where a unit may stand.
+inline bool StandsOnPlainInside(const TGameState& S, std::int64_t X, std::int64_t Y) {
+  return !PastAMapEdgeByTheClamps(S, X, Y) && !BlockingAtPixel(S, X, Y);
 }
 
 // The squared distance from (X, Y) to the nearest such pixel, found by
@@ -77,6 +83,70 @@ inline std::int64_t SlowStandingDistance2(const TGameState& S, std::int64_t X, s
     }
   }
   return best;
+}
+
+}  // namespace korvel
+
+namespace korvel {
+
+// Whether the terrain holds a unit back at all: some type of its name is of
+// a class other than 5.
+inline bool HeldByTerrain(const TGameState& S, const TUnit& U) {
+  for (int t = 1; t <= S.UnitTypeCount && t <= MaxUnitTypes; ++t)
+    if (S.UnitTypes[t].Name == U.Name && S.UnitTypes[t].Class != 5) return true;
+  return false;
+}
+
+// What the terrain must never let happen in a tick, watched unit by unit
+// (by identifier, as removals move records between slots): a held unit that
+// began the tick on plain ground ends it on plain ground, and one that began
+// it on blocking ground ends it no farther from ground it may stand on.
+struct TGroundWatch {
+  struct TSeen {
+    std::string Id;
+    std::int32_t X = 0, Y = 0;
+    bool Blocked = false;
+    std::int64_t Depth = 0;
+  };
+  std::vector<TSeen> Seen;
+
+  void Before(const TGameState& S) {
+    Seen.clear();
+    for (int u = 1; u <= S.UnitCount; ++u) {
+      const TUnit& unit = S.Units[u];
+      if (!HeldByTerrain(S, unit)) continue;
+      TSeen seen{ObjectIdentifier(unit), unit.X, unit.Y, BlockingAtPixel(S, unit.X, unit.Y), 0};
+      if (seen.Blocked) seen.Depth = SlowStandingDistance2(S, unit.X, unit.Y);
+      Seen.push_back(seen);
+    }
+  }
+  // An empty text, or what went wrong.
+  std::string After(const TGameState& S) const {
+    for (const TSeen& seen : Seen)
+      for (int u = 1; u <= S.UnitCount; ++u) {
+        const TUnit& unit = S.Units[u];
+        if (ObjectIdentifier(unit) != seen.Id) continue;
+        const std::string move = seen.Id + " from " + std::to_string(seen.X) + "," + std::to_string(seen.Y) + " to " +
+                                 std::to_string(unit.X) + "," + std::to_string(unit.Y);
+        if (!seen.Blocked && BlockingAtPixel(S, unit.X, unit.Y)) return "onto blocking ground: " + move;
+        if (seen.Blocked && SlowStandingDistance2(S, unit.X, unit.Y) > seen.Depth)
+          return "deeper into blocking ground: " + move;
+      }
+    return {};
+  }
+};
+
+// Ticks the world N times under the watch; an empty text, or the first
+// thing that went wrong and when.
+inline std::string TickWatched(TCoreWorld& W, int N) {
+  TGroundWatch watch;
+  for (int t = 0; t < N; ++t) {
+    watch.Before(W.S);
+    TickWorld(W);
+    const std::string wrong = watch.After(W.S);
+    if (!wrong.empty()) return "tick " + std::to_string(t) + ": " + wrong;
+  }
+  return {};
 }
 
 }  // namespace korvel
