@@ -257,11 +257,12 @@ TEST(UnitPass, StopRulesFollowArrivalSelectionAndBlocking) {
   // Held back by terrain, a unit stops nobody, selected or not, on its way
   // or not.
   w.S.SlowFlags[1] = 1;
-  u.TargetX = 330;
   for (std::uint8_t uSelected : {0, 1})
     for (std::uint8_t vSelected : {0, 1}) {
       u.Selected = uSelected;
       v.Selected = vSelected;
+      u.TargetX = 330;
+      v.TargetX = 30;
       RunUnitsAgainstUnits(w.S, nullptr);
       EXPECT_EQ(v.TargetX, 30) << int(uSelected) << int(vSelected);
     }
