@@ -249,12 +249,10 @@ std::int64_t StandingGroundDistance2(const TGameState& S, std::int32_t X, std::i
 bool TerrainAllowsMove(const TGameState& S, const TUnit& U, std::int32_t DX, std::int32_t DY) {
   if (DX == 0 && DY == 0) return true;
   if (!TerrainTested(S, U)) return true;
-  if (BlockingUnder(S, U.X, U.Y)) {
-    // Out of blocking ground, or no deeper into it.
-    const std::int64_t before = StandingGroundDistance2(S, U.X, U.Y);
-    const std::int64_t after = StandingGroundDistance2(S, WrapAdd(U.X, DX), WrapAdd(U.Y, DY));
-    return before < 0 || (after >= 0 && after <= before);
-  }
+  // On blocking ground a unit leaves by its own step out (the movement
+  // step's); any other move is made only when it puts the unit out onto
+  // standing ground.
+  if (BlockingUnder(S, U.X, U.Y)) return StandingGround(S, std::int64_t{U.X} + DX, std::int64_t{U.Y} + DY);
   // Every pixel on the way, so that no step jumps a thin line of blocking
   // ground: with moves of at most 3 pixels per axis the line of pixels is
   // that of the longer axis.

@@ -42,8 +42,9 @@ inline bool OnSnappedTarget(const TUnit& U) { return OnSnappedTargetX(U) && OnSn
 // move that starts on plain ground is not made when blocking ground lies
 // under any pixel on its way. A unit that stands on blocking ground (put
 // there by a spell, loaded there) walks out of it by the shortest way to
-// standing ground, whatever its target, and no other move may take it
-// farther from that ground; once out it is held like any other.
+// standing ground, whatever its target; no other move (push, closing in,
+// snap) shifts it unless that puts it out. Once out it is held like any
+// other.
 bool TerrainTested(const TGameState& S, const TUnit& U);
 inline bool BlockingUnder(const TGameState& S, std::int64_t X, std::int64_t Y) {
   return TerrainUnder(S.Map, X, Y) != tkPlain;
@@ -75,7 +76,8 @@ std::int64_t StandingGroundDistance2(const TGameState& S, std::int32_t X, std::i
 
 // Whether U may move in a straight line from its position by (DX, DY): from
 // plain ground when no pixel on the way is blocking; from blocking ground
-// when it ends no farther from standing ground than it starts.
+// only when it ends on standing ground (the movement step's way out is the
+// only other move such a unit makes).
 bool TerrainAllowsMove(const TGameState& S, const TUnit& U, std::int32_t DX, std::int32_t DY);
 // Moves U by (DX, DY) when the terrain allows it; whether it moved.
 bool MoveOverTerrain(const TGameState& S, TUnit& U, std::int32_t DX, std::int32_t DY);
