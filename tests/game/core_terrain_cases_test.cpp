@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +135,30 @@ TEST(TerrainCases, ATrainedUnitAppearsOnPlainGroundAndDoesNotWadeAcross) {
   trained.TargetY = south + 60;
   EXPECT_EQ(TickWatched(w, 300), "");
   EXPECT_LT(trained.Y, north + 8) << Where(trained);
+  EXPECT_FALSE(BlockingAtPixel(w.S, trained.X, trained.Y)) << Where(trained);
+}
+
+// A building standing in the middle of a wide lake, with no plain ground
+// within 128 pixels of its spawn point, trains there as ever; the unit then
+// walks out of the lake by the shortest way.
+TEST(TerrainCases, WithNoPlainGroundNearTheUnitIsTrainedAtTheSpawnPoint) {
+  TCoreWorld w;
+  AddGameTypes(w);
+  w.AddBuildingType("Koszary", 500);
+  w.S.Map.MapRows = w.S.Map.MapCols = 60;
+  Band(w, 40, 40, 20, tkWater);
+  TBuilding& koszary = w.AddBuilding("Koszary", -64, 8 * 60 - 60, 500);
+  const std::int32_t spawnX = Snap3(koszary.X + 60), spawnY = Snap3(koszary.Y + 60);
+  ASSERT_GT(SlowStandingDistance2(w.S, spawnX, spawnY), 128 * 128);
+  koszary.TrainUnit.Assign("Piechur");
+  koszary.TrainProgress = 400;
+  TickWorld(w);
+  ASSERT_EQ(w.S.UnitCount, 1);
+  // Trained at the spawn point, then one step out (at most 3 per axis).
+  const TUnit& trained = w.S.Units[1];
+  EXPECT_LE(std::abs(trained.X - spawnX), 3);
+  EXPECT_LE(std::abs(trained.Y - spawnY), 3);
+  EXPECT_EQ(TickWatched(w, 200), "");
   EXPECT_FALSE(BlockingAtPixel(w.S, trained.X, trained.Y)) << Where(trained);
 }
 
