@@ -141,15 +141,10 @@ void RunUnitsAgainstUnits(TGameState& S, const TSoundSink& Sound) {
           v.TargetY = v.Y;
         // An unblocked unit that has arrived and is selected stops the other
         // selected units; one that has not, or is not selected, stops the
-        // unselected ones. A selected unit held back by terrain stops the
-        // other selected units that have not arrived, so that a group halts
-        // together; an unselected one held back stops nobody, so that it
-        // never cancels the player's orders.
+        // unselected ones. A unit held back by terrain stops nobody: it has
+        // not arrived, and its orders must not end those of the others.
         const int arrived = OnSnappedTarget(u) && u.Selected != 0 ? 1 : 0;
-        if (S.SlowFlags[i] == 0 && arrived == v.Selected)
-          Stop(v);
-        else if (S.SlowFlags[i] == 1 && u.Selected != 0 && v.Selected != 0 && arrived != v.Selected)
-          Stop(v);
+        if (S.SlowFlags[i] == 0 && arrived == v.Selected) Stop(v);
         // The push parts the pair, each as far as the terrain lets it.
         if (v.X - 9 < u.X && u.X < v.X + 9 && v.Y - 9 < u.Y && u.Y < v.Y + 9) {
           MoveOverTerrain(S, u, -3, -3);

@@ -34,17 +34,46 @@ inline bool OnSnappedTargetY(const TUnit& U) { return Snap3(U.TargetY) == U.Y; }
 inline bool OnSnappedTarget(const TUnit& U) { return OnSnappedTargetX(U) && OnSnappedTargetY(U); }
 
 // Terrain. Every unit whose type is tested (a type of a class other than 5)
-// and that is not at work on a building (BuildProgress below 2) keeps off
-// blocking ground, whatever moves it: a move that starts on plain ground is
-// not made when blocking ground lies under any pixel on its way. A unit that
-// stands on blocking ground (trained beside a building in a wood, loaded
-// there) moves freely, so it walks out toward its target; once out it is
-// held like any other.
+// keeps off blocking ground, whatever moves it, builders at work included: a
+// move that starts on plain ground is not made when blocking ground lies
+// under any pixel on its way. A unit that stands on blocking ground (put
+// there by a spell, loaded there) walks out of it by the shortest way to
+// standing ground, whatever its target; no other move (push, closing in,
+// snap) shifts it unless that puts it out. Once out it is held like any
+// other.
 bool TerrainTested(const TGameState& S, const TUnit& U);
 inline bool BlockingUnder(const TGameState& S, std::int64_t X, std::int64_t Y) {
   return TerrainUnder(S.Map, X, Y) != tkPlain;
 }
-// Whether U may move in a straight line from its position by (DX, DY).
+// Whether (X, Y) lies past one of the map's four edges, the lines the edge
+// clamps keep units within.
+bool PastAMapEdge(const TGameState& S, std::int64_t X, std::int64_t Y);
+// Standing ground: plain ground inside the map's edges.
+inline bool StandingGround(const TGameState& S, std::int64_t X, std::int64_t Y) {
+  return !BlockingUnder(S, X, Y) && !PastAMapEdge(S, X, Y);
+}
+
+struct TGroundPoint {
+  bool Found = false;
+  std::int32_t X = 0, Y = 0;
+  std::int64_t Distance2 = 0;  // the squared straight-line distance to it
+};
+// The pixel of standing ground nearest to (X, Y) in a straight line, found
+// exactly, cell by cell, around it. Of equally near pixels the one nearest
+// (PreferX, PreferY) is taken, then the topmost, then the leftmost. With
+// OnGrid only pixels whose coordinates are multiples of 3 count. Nothing
+// farther than Reach pixels counts (a negative Reach: no limit). Not found
+// when no pixel counts (a map of no cells has standing ground only on a line).
+TGroundPoint NearestStandingGround(const TGameState& S, std::int32_t X, std::int32_t Y, std::int32_t PreferX,
+                                   std::int32_t PreferY, bool OnGrid = false, std::int32_t Reach = -1);
+// How far (X, Y) lies from standing ground: the squared straight-line
+// distance to its nearest pixel, 0 on it, -1 when there is none.
+std::int64_t StandingGroundDistance2(const TGameState& S, std::int32_t X, std::int32_t Y);
+
+// Whether U may move in a straight line from its position by (DX, DY): from
+// plain ground when no pixel on the way is blocking; from blocking ground
+// only when it ends on standing ground (the movement step's way out is the
+// only other move such a unit makes).
 bool TerrainAllowsMove(const TGameState& S, const TUnit& U, std::int32_t DX, std::int32_t DY);
 // Moves U by (DX, DY) when the terrain allows it; whether it moved.
 bool MoveOverTerrain(const TGameState& S, TUnit& U, std::int32_t DX, std::int32_t DY);
@@ -64,10 +93,15 @@ std::uint8_t SlowFlagOf(const TGameState& S, int Slot);
 
 // Movement: every unit steps 3 pixels per axis toward its target, or, when
 // its slot is flagged, 1 pixel per axis away from it, each step as the
-// terrain allows; then the four map-edge clamps push units back into the
-// map's diamond and stop them. A clamp that would put a unit off plain
-// ground onto blocking ground leaves it where the tick found it instead
-// (stopped), when that place lies inside the edges.
+// terrain allows; a tested unit on blocking ground steps (at most 3 pixels
+// per axis) toward the nearest standing ground instead, and one that has no
+// order of its own (its target is where it stands) stops where it comes
+// out. Then the four map-edge clamps push units back into the map's diamond
+// and stop them. The clamps never put a tested unit onto blocking ground
+// from plain ground, nor deeper into it: such a unit stays, stopped, where
+// the tick found it when that place lies inside the edges; when it lies
+// past an edge the unit is put, stopped, on the standing ground nearest to
+// where it stood.
 void MoveUnits(TGameState& S);
 
 }  // namespace korvel

@@ -1,6 +1,7 @@
 #include "game/Simulation.h"
 
 #include "game/CodeBox.h"
+#include "game/Movement.h"
 #include "world/ObjectNames.h"
 
 namespace korvel {
@@ -38,6 +39,19 @@ bool ConstructionDone(const TGameState& Game, const TShortString& Name, std::int
   return false;
 }
 
+// A new unit that would stand on blocking ground at the building's spawn
+// point stands instead on the nearest point of the 3-pixel grid that is
+// standing ground (plain, inside the map's edges) within TrainPlacementReach
+// of it, nearest the building when several are as near, with no order to go
+// anywhere else. With none that near it stays at the spawn point.
+void PlaceOnStandingGround(const TGameState& Game, const TBuilding& Building, TUnit& Unit) {
+  if (!TerrainTested(Game, Unit) || !BlockingUnder(Game, Unit.X, Unit.Y)) return;
+  const TGroundPoint p = NearestStandingGround(Game, Unit.X, Unit.Y, Building.X, Building.Y, true, TrainPlacementReach);
+  if (!p.Found) return;
+  Unit.X = Unit.TargetX = p.X;
+  Unit.Y = Unit.TargetY = p.Y;
+}
+
 }  // namespace
 
 void AdvanceTraining(TGameState& Game, const TSoundSink& Sound) {
@@ -71,6 +85,7 @@ void AdvanceTraining(TGameState& Game, const TSoundSink& Sound) {
       unit.Mana = type.MaxMana;
     }
     unit.Number = NextObjectNumber(Game.Units, Game.UnitCount - 1, 0, unit.Name, 0);
+    PlaceOnStandingGround(Game, building, unit);
     building.TrainUnit.Clear();
   }
 }

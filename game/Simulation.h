@@ -23,9 +23,11 @@ void AdvanceTickAndMana(TGameState& Game);
 
 // Buildings with training under way advance; a training that reaches its
 // type's time adds the unit in the next slot, a few pixels below and right
-// of the building. With the unit table full the training waits, holding its
-// progress, until a slot frees.
+// of the building, or, when blocking ground lies there, on the nearest plain
+// ground within TrainPlacementReach pixels. With the unit table full the
+// training waits, holding its progress, until a slot frees.
 void AdvanceTraining(TGameState& Game, const TSoundSink& Sound);
+constexpr std::int32_t TrainPlacementReach = 128;
 // Builders standing on their target advance (not while a building is being
 // placed); a construction that reaches its type's time adds the building
 // 45 pixels above the builder. With the building table full it waits the

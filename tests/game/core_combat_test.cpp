@@ -254,23 +254,18 @@ TEST(UnitPass, StopRulesFollowArrivalSelectionAndBlocking) {
   u.TargetX = u.X;
   RunUnitsAgainstUnits(w.S, nullptr);
 
-  // Held back by terrain, a selected unit stops the other selected units
-  // that have not arrived, and no unselected one; an unselected unit held
-  // back stops nobody.
+  // Held back by terrain, a unit stops nobody, selected or not, on its way
+  // or not.
   w.S.SlowFlags[1] = 1;
-  RunUnitsAgainstUnits(w.S, nullptr);
-  EXPECT_EQ(v.TargetX, 30);
-  u.TargetX = 330;
-  v.Selected = 1;
-  RunUnitsAgainstUnits(w.S, nullptr);
-  EXPECT_EQ(v.TargetX, 0);
-  v.TargetX = 30;
-  u.Selected = 0;
-  for (std::uint8_t selected : {0, 1}) {
-    v.Selected = selected;
-    RunUnitsAgainstUnits(w.S, nullptr);
-    EXPECT_EQ(v.TargetX, 30) << int(selected);
-  }
+  for (std::uint8_t uSelected : {0, 1})
+    for (std::uint8_t vSelected : {0, 1}) {
+      u.Selected = uSelected;
+      v.Selected = vSelected;
+      u.TargetX = 330;
+      v.TargetX = 30;
+      RunUnitsAgainstUnits(w.S, nullptr);
+      EXPECT_EQ(v.TargetX, 30) << int(uSelected) << int(vSelected);
+    }
 }
 
 TEST(BuildingPass, AUnitSentNearABuildingIsStoppedAndPushedAway) {

@@ -12,6 +12,7 @@
 #include "game/Combat.h"
 #include "game/Scene.h"
 #include "tests/game/core_fixtures.h"
+#include "tests/game/core_terrain_support.h"
 
 using namespace korvel;
 
@@ -275,17 +276,16 @@ TEST_F(Terrain, OffTheMapIsPlainGroundAndNothingPastTheGridIsRead) {
   EXPECT_EQ(FlagAt(-4, -4), 0);
 }
 
-TEST_F(Terrain, BuildersAtWorkAreNeverFlaggedAndUntestedUnitsAreCleared) {
+TEST_F(Terrain, BuildersAtWorkAreHeldLikeAnyUnitAndUntestedUnitsAreCleared) {
   W.S.Map.MapRows = W.S.Map.MapCols = 10;
   W.S.Map.Terrain.fill(tkTree);
   // Above the map's top corner, on its way down into the wood.
   ASSERT_EQ(FlagAt(-4, -4), 1);
-  W.S.Units[1].BuildProgress = 1;
-  ComputeSlowFlags(W.S);
-  EXPECT_EQ(W.S.SlowFlags[1], 1);
-  W.S.Units[1].BuildProgress = 2;
-  ComputeSlowFlags(W.S);
-  EXPECT_EQ(W.S.SlowFlags[1], 0);
+  for (std::int32_t progress : {1, 2, 500}) {
+    W.S.Units[1].BuildProgress = progress;
+    ComputeSlowFlags(W.S);
+    EXPECT_EQ(W.S.SlowFlags[1], 1) << progress;
+  }
 
   // A class-5 unit and one whose name matches no type are never held: the
   // flag their slot holds (from the unit that had it before) is cleared. A
@@ -420,7 +420,9 @@ void MoveAndMeet(TGameState& S, int Ticks) {
 
 // A unit left standing on blocking ground holds nobody back: an unselected
 // one stopped in a wood does not stop, tick after tick, the selected units
-// the player sends over open ground.
+// the player sends over open ground. It walks out of the wood by the
+// shortest way (square to one of the cell's edges, about 7 pixels) and
+// stands there.
 TEST_F(Terrain, AUnitLeftStandingInAWoodDoesNotHoldTheSelectedUnitsBack) {
   W.S.Map.MapRows = W.S.Map.MapCols = 30;
   W.S.Map.SetTerrainAt(10, 10, tkTree);
@@ -431,8 +433,11 @@ TEST_F(Terrain, AUnitLeftStandingInAWoodDoesNotHoldTheSelectedUnitsBack) {
   MoveAndMeet(W.S, 60);
   EXPECT_EQ(mover.X, 92);
   EXPECT_EQ(mover.Y, 245);
-  EXPECT_EQ(W.S.Units[1].X, -4);
-  EXPECT_EQ(W.S.Units[1].Y, 149);
+  const TUnit& out = W.S.Units[1];
+  EXPECT_FALSE(BlockingUnder(W.S, out.X, out.Y));
+  EXPECT_LE(Distance(out.X, out.Y, -4, 149), std::sqrt(static_cast<double>(SlowStandingDistance2(W.S, -4, 149))) + 1);
+  EXPECT_EQ(out.TargetX, out.X);
+  EXPECT_EQ(out.TargetY, out.Y);
 }
 
 // A unit held at a wood's edge walks away again when sent back the way it

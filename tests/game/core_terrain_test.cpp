@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "game/Movement.h"
 #include "game/Simulation.h"
 #include "tests/game/core_fixtures.h"
+#include "tests/game/core_terrain_support.h"
 #include "world/Arith.h"
 #include "world/MapGeometry.h"
 
@@ -180,36 +182,40 @@ TEST(TerrainRule, AttackersDoNotCrossTheGroundToTheirVictim) {
       }
 }
 
-// A unit standing on the ground, sent out four ways, walks out toward its
-// target and gets there: never backward across the ground.
-TEST(TerrainRule, AUnitStartingInsideWalksOutTowardItsTarget) {
+// A unit standing on the ground, sent out four ways, leaves it by the
+// shortest way, whatever its target: on every tick it stands nearer to
+// plain ground, it is out within the ticks that straight line takes, and
+// once out it never sets foot on the ground again.
+TEST(TerrainRule, AUnitStartingInsideLeavesByTheShortestWay) {
   const TDirection ways[] = {{300, 0}, {-300, 0}, {0, 150}, {0, -150}};
   for (const TWorldKind& k : Worlds)
     for (const TDirection d : ways) {
-      // Along the line of corners the unit comes out at a joint and is held
-      // by the next cell like any other.
-      if (k.AlongHorizontal && !k.Sealed && d.DY == 0) continue;
       SCOPED_TRACE(std::string(k.Name) + " sent " + std::to_string(d.DX) + "," + std::to_string(d.DY));
       TCoreWorld w;
       LayOut(w, k);
       w.AddUnitType("Piechur", 100, 20, 25);
       ASSERT_TRUE(Blocking(w.S, CX, CY));
+      const std::int64_t start = SlowStandingDistance2(w.S, CX, CY);
+      ASSERT_GT(start, 0);
       for (std::uint8_t selected : {0, 1}) {
         w.S.UnitCount = 0;
         TUnit& u = w.AddUnit("Piechur", CX, CY, 100);
         u.Selected = selected;
         u.TargetX = CX + d.DX;
         u.TargetY = CY + d.DY;
-        std::int32_t closest = Distance(u.X, u.Y, u.TargetX, u.TargetY);
+        std::int64_t depth = start;
         int tick = 0;
-        for (; tick < 300 && (u.X != CX + d.DX || u.Y != CY + d.DY); ++tick) {
+        for (; depth > 0; ++tick) {
+          ASSERT_LE(tick, std::sqrt(static_cast<double>(start)) / 3 + 1) << "still in at " << u.X << "," << u.Y;
           Tick(w);
-          const std::int32_t now = Distance(u.X, u.Y, CX + d.DX, CY + d.DY);
-          ASSERT_LT(now, closest) << "stepped away from its target at " << u.X << "," << u.Y;
-          closest = now;
+          const std::int64_t now = SlowStandingDistance2(w.S, u.X, u.Y);
+          ASSERT_LT(now, depth) << "no nearer to plain ground at " << u.X << "," << u.Y;
+          depth = now;
         }
-        EXPECT_EQ(u.X, CX + d.DX);
-        EXPECT_EQ(u.Y, CY + d.DY);
+        for (int t = 0; t < 200; ++t) {
+          Tick(w);
+          ASSERT_FALSE(Blocking(w.S, u.X, u.Y)) << "back on it at " << u.X << "," << u.Y;
+        }
       }
     }
 }
