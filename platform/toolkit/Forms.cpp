@@ -618,6 +618,12 @@ void TApplication::ActivateForm(TCustomForm* Form, WORD How) {
   SendWindowMessage(Form, WM_ACTIVATE, How, reinterpret_cast<LPARAM>(HandleOf(old)));
   if (!ControlAlive(Form)) return;
   TWinControl* focus = Form->FActiveControl && ControlAlive(Form->FActiveControl) ? Form->FActiveControl : Form;
+  // The keyboard leaves the control that had it in the window left behind.
+  if (old && old != Form && wasForeground && ControlAlive(old)) {
+    TWinControl* lost = old->FActiveControl && ControlAlive(old->FActiveControl) ? old->FActiveControl : old;
+    SendWindowMessage(lost, WM_KILLFOCUS, reinterpret_cast<WPARAM>(HandleOf(focus)));
+    if (!ControlAlive(Form) || !ControlAlive(focus)) return;
+  }
   SendWindowMessage(focus, WM_SETFOCUS, 0);
   if (QWidget* w = Form->Widget()) {
     w->raise();
