@@ -104,6 +104,17 @@ void TObjectDialog::ReadCommon(TObjectFields& F) const {
   F.DefensePct = Defense->Value();
   F.Selected = CheckBox1->Checked();
   F.Group = Group->Value();
+  F.LifeKept = Kept(Life);
+  F.AttackKept = Kept(Attack);
+  F.DefenseKept = Kept(Defense);
+}
+
+bool TObjectDialog::Kept(const TSpinEdit* Stat) const {
+  if (FShownSlot == 0 || !FMain || FMain->State().EditIndex != FShownSlot) return false;
+  if (ComboBox1->Text() != FShownType) return false;
+  for (const auto& [field, shown] : FShownStats)
+    if (field == Stat) return Stat->Value() == shown;
+  return false;
 }
 
 void TObjectDialog::ShowCommon(const TObjectFields& F) {
@@ -138,6 +149,7 @@ void TObjectDialog::ShowToCreate(TComboBox* Types) {
     return;
   }
   state.EditIndex = 0;
+  FShownSlot = 0;
   ComboBox1->Items()->Assign(Types->Items());
   ComboBox1->SetItemIndex(Types->ItemIndex());
   ShowModal();
@@ -149,6 +161,11 @@ void TObjectDialog::ShowToEdit(int Slot, TComboBox* Types) {
   state.EditIndex = Slot;
   ComboBox1->Items()->Assign(Types->Items());
   ShowSlot(state, Slot);
+  FShownSlot = Slot;
+  FShownType = ComboBox1->Text();
+  FShownStats.clear();
+  for (const TSpinEdit* stat : {Life, Attack, Defense, Mana})
+    if (stat) FShownStats.emplace_back(stat, stat->Value());
   ShowModal();
 }
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/PlacedObjects.h"
 #include "platform/toolkit/Buttons.h"
@@ -72,13 +74,19 @@ class TObjectDialog : public TForm {
   void MakeButtons(int Top, int Width);
 
   // The fields both dialogs have, read and shown. The statistics fields are
-  // the dialog's own; it names them in Life, Attack, Defense and Group.
+  // the dialog's own; it names them in Life, Attack, Defense (Mana, units
+  // only) and Group.
   void ReadCommon(TObjectFields& Fields) const;
   void ShowCommon(const TObjectFields& Fields);
   TSpinEdit* Life = nullptr;
   TSpinEdit* Attack = nullptr;
   TSpinEdit* Defense = nullptr;
+  TSpinEdit* Mana = nullptr;
   TSpinEdit* Group = nullptr;
+  // Whether the percentage in Stat is still the one "Edytuj" showed for the
+  // slot being edited, of the type shown then: OK keeps that stat's stored
+  // value. Never while creating.
+  bool Kept(const TSpinEdit* Stat) const;
 
   // The table the dialog writes: its objects and its size.
   virtual int Count(const TEditorState& State) const = 0;
@@ -94,6 +102,11 @@ class TObjectDialog : public TForm {
 
  private:
   std::string FNoType, FFull;
+  // What "Edytuj" showed: the slot (0: none), its type's text and the
+  // percentage of every stat field.
+  int FShownSlot = 0;
+  std::string FShownType;
+  std::vector<std::pair<const TSpinEdit*, int>> FShownStats;
   int FBoxWidth = 0;
 };
 

@@ -113,10 +113,10 @@ int WriteUnit(TEditorState& State, const TUnitFields& Fields) {
   for (int t = 1; t <= State.UnitTypeCount && t <= MaxUnitTypes; ++t) {
     const TUnitType& type = State.UnitTypes[static_cast<size_t>(t)];
     if (!(type.Name == u.Name)) continue;
-    u.HP = ValueOfPercent(Fields.LifePct, type.MaxHP);
-    u.Attack = ValueOfPercent(Fields.AttackPct, type.Attack);
-    u.Defense = ValueOfPercent(Fields.DefensePct, type.Defense);
-    if (!creating || type.MaxMana != 0) u.Mana = ValueOfPercent(Fields.ManaPct, type.MaxMana);
+    if (creating || !Fields.LifeKept) u.HP = ValueOfPercent(Fields.LifePct, type.MaxHP);
+    if (creating || !Fields.AttackKept) u.Attack = ValueOfPercent(Fields.AttackPct, type.Attack);
+    if (creating || !Fields.DefenseKept) u.Defense = ValueOfPercent(Fields.DefensePct, type.Defense);
+    if (creating ? type.MaxMana != 0 : !Fields.ManaKept) u.Mana = ValueOfPercent(Fields.ManaPct, type.MaxMana);
   }
   // Every written object starts at number 1 and is raised past the other
   // objects of its type name.
@@ -146,9 +146,9 @@ int WriteBuilding(TEditorState& State, const TBuildingFields& Fields) {
   for (int t = 1; t <= State.BuildingTypeCount && t <= MaxBuildingTypes; ++t) {
     const TBuildingType& type = State.BuildingTypes[static_cast<size_t>(t)];
     if (!(type.Name == b.Name)) continue;
-    b.HP = ValueOfPercent(Fields.LifePct, type.MaxHP);
-    b.Attack = ValueOfPercent(Fields.AttackPct, type.Attack);
-    b.Defense = ValueOfPercent(Fields.DefensePct, type.Defense);
+    if (creating || !Fields.LifeKept) b.HP = ValueOfPercent(Fields.LifePct, type.MaxHP);
+    if (creating || !Fields.AttackKept) b.Attack = ValueOfPercent(Fields.AttackPct, type.Attack);
+    if (creating || !Fields.DefenseKept) b.Defense = ValueOfPercent(Fields.DefensePct, type.Defense);
   }
   b.Number = NextObjectNumber(State.Buildings, State.BuildingCount, s, b.Name, 1);
   return s;

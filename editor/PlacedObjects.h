@@ -19,11 +19,17 @@ struct TObjectFields {
   std::int32_t LifePct = 100, AttackPct = 100, DefensePct = 100;
   bool Selected = false;
   std::int32_t Group = 0;
+  // Stats whose percentage the user left as the dialog showed it for the
+  // slot: writing the slot keeps their stored values. A percentage shown is
+  // whole and cut toward zero, so one written back unchanged would lose up
+  // to a percent of the maximum at every OK.
+  bool LifeKept = false, AttackKept = false, DefenseKept = false;
 };
 
 struct TUnitFields : TObjectFields {
   std::int32_t TargetX = 0, TargetY = 0;
   std::int32_t ManaPct = 100;
+  bool ManaKept = false;
 };
 
 struct TBuildingFields : TObjectFields {};
@@ -48,8 +54,9 @@ TUnitFields UnitFieldsOf(const TEditorState& State, int Index, const TUnitFields
 TBuildingFields BuildingFieldsOf(const TEditorState& State, int Index, const TBuildingFields& Base);
 
 // "OK" of a dialog: writes slot EditIndex (0: a new slot at the end, which
-// starts zeroed). Returns the slot written, or 0 when nothing was written
-// (an empty type name, or every slot taken).
+// starts zeroed); a stat marked kept is left as the slot holds it when an
+// existing slot is rewritten. Returns the slot written, or 0 when nothing was
+// written (an empty type name, or every slot taken).
 int WriteUnit(TEditorState& State, const TUnitFields& Fields);
 int WriteBuilding(TEditorState& State, const TBuildingFields& Fields);
 

@@ -19,7 +19,7 @@ TForm2::TForm2(TComponent* AOwner) : TObjectDialog(AOwner, "Wybierz rodzaj jedno
     MakeTypeList("Typ jednostki");
     MakeStatistics();
     SpinEdit5 = Life = MakeStat("SpinEdit5", "Życie %:", 8, 18);
-    SpinEdit6 = MakeStat("SpinEdit6", "Mana %:", 152, 18);
+    SpinEdit6 = Mana = MakeStat("SpinEdit6", "Mana %:", 152, 18);
     SpinEdit7 = Attack = MakeStat("SpinEdit7", "Atak %:", 8, 46);
     SpinEdit8 = Defense = MakeStat("SpinEdit8", "Obrona %:", 152, 46);
     SpinEdit9 = MakeGame(56, 22, "SpinEdit9", 20);
@@ -33,6 +33,7 @@ TUnitFields TForm2::Fields() const {
   f.TargetX = SpinEdit3->Value();
   f.TargetY = SpinEdit4->Value();
   f.ManaPct = SpinEdit6->Value();
+  f.ManaKept = Kept(SpinEdit6);
   return f;
 }
 

@@ -11,6 +11,8 @@ std::string EInOutError::TextOf(int errorCode) {
     case ioAccessDenied: return "File access denied";
     case ioReadBeyondEnd: return "Read beyond end of file";
     case ioDiskFull: return "Disk full";
+    case ioFileNameTooLong: return "File name too long";
+    case ioLinkLoop: return "Symbolic link loop";
     default: return Format("I/O error %d", errorCode);
   }
 }

@@ -21,17 +21,26 @@ class EInOutError : public Exception {
  public:
   explicit EInOutError(int errorCode);
   int ErrorCode;
-  // The runtime's text for an I/O error code: 2 "File not found",
-  // 5 "File access denied", 100 "Read beyond end of file", else "I/O error %d".
+  // The runtime's text for an I/O error code: 2 "File not found", 3 "Path
+  // not found", 5 "File access denied", 100 "Read beyond end of file",
+  // 101 "Disk full", 206 "File name too long", 1921 "Symbolic link loop",
+  // else "I/O error %d".
   static std::string TextOf(int errorCode);
 };
 
-// The runtime's I/O error codes.
+// The runtime's I/O error codes (the system's error numbers where they come
+// from the system).
 constexpr int ioFileNotFound = 2;
 constexpr int ioPathNotFound = 3;
 constexpr int ioAccessDenied = 5;
 constexpr int ioReadBeyondEnd = 100;
 constexpr int ioDiskFull = 101;
+// A file name, or a folder's name on its path, longer than the file system
+// takes.
+constexpr int ioFileNameTooLong = 206;
+// A path whose symbolic links lead round in a loop (or through too many
+// links to follow).
+constexpr int ioLinkLoop = 1921;
 
 class EConvertError : public Exception {
  public:

@@ -15,6 +15,9 @@
 namespace {
 
 [[noreturn]] void Fail(int Errno) { throw EInOutError(IoErrorFromErrno(Errno)); }
+// A failure to make or rename into the file Path: a folder that is missing is
+// what the user is told of.
+[[noreturn]] void FailOn(const std::string& Path, int Errno) { throw EInOutError(IoErrorOfFile(Errno, Path)); }
 
 // A descriptor closed when it goes, unless closed on purpose before.
 class TDescriptor {
@@ -203,7 +206,7 @@ bool ReplaceThroughTemporary(const std::string& Path, const struct stat* Existin
   }
   if (fd < 0) {
     if (Existing) return false;
-    Fail(errno);
+    FailOn(Path, errno);
   }
   TDescriptor file(fd);
   auto discard = [&] {
@@ -233,7 +236,7 @@ bool ReplaceThroughTemporary(const std::string& Path, const struct stat* Existin
   if (error) {
     discard();
     if (error == EBUSY && Existing) return false;
-    Fail(error);
+    FailOn(Path, error);
   }
   return true;
 }

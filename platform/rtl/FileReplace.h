@@ -20,5 +20,6 @@
 // Makes Data (Size bytes) the whole content of FileName (windows-1250, "\"
 // separators allowed), creating the file when there is none. Failures raise
 // EInOutError with the runtime's text for the system's reason ("File access
-// denied", "File not found", "Disk full", ...); no temporary file is left.
+// denied", "Path not found" for a folder that does not exist, "Disk full",
+// "File name too long", ...); no temporary file is left.
 void ReplaceFileContents(const std::string& FileName, const std::uint8_t* Data, std::size_t Size);

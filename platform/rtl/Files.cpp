@@ -97,8 +97,19 @@ int IoErrorFromErrno(int Errno) {
     case EISDIR:
     case EROFS: return ioAccessDenied;
     case ENOSPC: return ioDiskFull;
+    case ENAMETOOLONG: return ioFileNameTooLong;
+    case ELOOP: return ioLinkLoop;
     default: return Errno;
   }
+}
+
+int IoErrorOfFile(int Errno, const std::string& HostPath) {
+  if (Errno != ENOENT) return IoErrorFromErrno(Errno);
+  const std::size_t slash = HostPath.rfind('/');
+  if (slash == std::string::npos) return ioFileNotFound;
+  std::error_code ec;
+  const bool folder = fs::is_directory(fs::path(slash == 0 ? "/" : HostPath.substr(0, slash)), ec);
+  return folder ? ioFileNotFound : ioPathNotFound;
 }
 
 std::string GetCurrentDir() {

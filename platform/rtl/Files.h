@@ -25,8 +25,13 @@ std::string ExtractFileName(std::string_view FileName);
 std::string ExtractFileExt(std::string_view FileName);
 
 // The runtime's I/O error code for a host errno value: ENOENT 2, ENOTDIR 3,
-// EACCES/EPERM/EISDIR/EROFS 5, ENOSPC 101, anything else the errno value.
+// EACCES/EPERM/EISDIR/EROFS 5, ENOSPC 101, ENAMETOOLONG 206, ELOOP 1921,
+// anything else the errno value.
 int IoErrorFromErrno(int Errno);
+// The same for a failure to open or make the file HostPath (a host name):
+// ENOENT is 3 "Path not found" when the folder the name lies in does not
+// exist (the folder is what is missing), 2 "File not found" otherwise.
+int IoErrorOfFile(int Errno, const std::string& HostPath);
 
 // The current directory as an absolute path in windows-1250 (host separators).
 std::string GetCurrentDir();

@@ -17,8 +17,9 @@ void TRecordFile::Assign(const std::string& FileName) { FFileName = FileName; }
 
 void TRecordFile::Reset() {
   if (FHandle >= 0) Close();
-  int h = ::open(HostFileName(FFileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (h < 0) throw EInOutError(IoErrorFromErrno(errno));
+  const std::string host = HostFileName(FFileName);
+  int h = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (h < 0) throw EInOutError(IoErrorOfFile(errno, host));
   struct stat st {};
   if (::fstat(h, &st) != 0 || S_ISDIR(st.st_mode)) {
     // A folder opens on the host but is no file to read records from.
@@ -30,8 +31,9 @@ void TRecordFile::Reset() {
 
 void TRecordFile::Rewrite() {
   if (FHandle >= 0) Close();
-  int h = ::open(HostFileName(FFileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (h < 0) throw EInOutError(IoErrorFromErrno(errno));
+  const std::string host = HostFileName(FFileName);
+  int h = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (h < 0) throw EInOutError(IoErrorOfFile(errno, host));
   FHandle = h;
 }
 

@@ -621,6 +621,13 @@ void TApplication::ActivateForm(TCustomForm* Form, WORD How) {
   SendWindowMessage(Form, WM_ACTIVATE, How, reinterpret_cast<LPARAM>(HandleOf(old)));
   if (!form.Alive()) return;
   TWinControl* focus = TControlRef(Form->FActiveControl).Alive() ? Form->FActiveControl : Form;
+  // The keyboard leaves the control that had it in the window left behind.
+  if (old && old != Form && wasForeground) {
+    TWinControl* lost = TControlRef(old->FActiveControl).Alive() ? old->FActiveControl : old.Get();
+    const TControlRef focused(focus);
+    SendWindowMessage(lost, WM_KILLFOCUS, reinterpret_cast<WPARAM>(HandleOf(focus)));
+    if (!form.Alive() || !focused.Alive()) return;
+  }
   SendWindowMessage(focus, WM_SETFOCUS, 0);
   if (QWidget* w = Form->Widget()) {
     w->raise();

@@ -1,5 +1,6 @@
 #include "platform/toolkit/Spin.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -9,7 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Menus.h"
 #include "platform/toolkit/QtBridge.h"
 
 namespace {
@@ -84,12 +88,64 @@ class TSpinWidget : public QSpinBox {
   TControlRef<TSpinEdit> FControl;
 };
 
+// The fields being typed in (their text is not the value they hold), and what
+// ends that: watched for the whole application while there is such a field,
+// since the press or the window that ends it may be anywhere. Keys the
+// program takes are seen by the field itself (TSpinEdit::WndProc).
+class TTypingWatch : public QObject {
+ public:
+  static TTypingWatch& Get() {
+    // Never freed: fields may go at the program's exit after Qt has.
+    static auto* watch = new TTypingWatch;
+    return *watch;
+  }
+  bool Typing(const TSpinEdit* Field) const {
+    return std::find(FFields.begin(), FFields.end(), Field) != FFields.end();
+  }
+  void Started(TSpinEdit* Field) {
+    if (Typing(Field)) return;
+    FFields.push_back(Field);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+  }
+  void Ended(const TSpinEdit* Field) {
+    FFields.erase(std::remove(FFields.begin(), FFields.end(), Field), FFields.end());
+    if (FFields.empty())
+      if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type t = Event->type();
+    const bool press = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick ||
+                       t == QEvent::NonClientAreaMouseButtonPress || t == QEvent::TabletPress ||
+                       t == QEvent::TouchBegin;
+    if (!press && t != QEvent::FocusOut && t != QEvent::Hide) return false;
+    if (FFields.empty() || !Watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(Watched);
+    for (TSpinEdit* field : std::vector<TSpinEdit*>(FFields)) {
+      if (!Typing(field)) continue;
+      QWidget* own = field->Widget();
+      const bool inside = own && (w == own || own->isAncestorOf(w));
+      // A press ends typing outside the field; losing the keyboard and being
+      // hidden (the field or a window or page around it) from inside.
+      const bool ends = press ? !inside : (inside || (t == QEvent::Hide && own && w->isAncestorOf(own)));
+      if (ends) SafeInvoke(field, [field] { field->ShowHeldValue(); });
+    }
+    return false;
+  }
+
+ private:
+  std::vector<TSpinEdit*> FFields;
+};
+
 }  // namespace
 
 TSpinEdit::TSpinEdit(TComponent* AOwner) : TWidgetControl(AOwner) {
   SetBounds(0, 0, 121, 22);
   SetColor(clWindow);
 }
+
+TSpinEdit::~TSpinEdit() { TTypingWatch::Get().Ended(this); }
 
 int TSpinEdit::Clamp(long long Value) const {
   if (FMaxValue < FMinValue) return FMinValue;
@@ -122,8 +178,15 @@ void TSpinEdit::SetText(const std::string& Value) {
 }
 
 void TSpinEdit::SetValue(int Value) {
+  TTypingWatch::Get().Ended(this);
   FLastValid = Clamp(Value);
   SetText(std::to_string(FLastValid));
+}
+
+void TSpinEdit::ShowHeldValue() {
+  TTypingWatch::Get().Ended(this);
+  const int v = Value();
+  if (FText != std::to_string(v)) SetValue(v);
 }
 
 void TSpinEdit::SetMaxLength(int Value) {
@@ -141,6 +204,10 @@ void TSpinEdit::WidgetTextEdited(const std::string& Value) {
   FText = Value;
   long long v = 0;
   if (ParseNumber(FText, v)) FLastValid = Clamp(v);
+  if (FText != std::to_string(this->Value()))
+    TTypingWatch::Get().Started(this);
+  else
+    TTypingWatch::Get().Ended(this);
   Change();
 }
 
@@ -148,13 +215,37 @@ void TSpinEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TSpinEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  FKeyReached = true;
+  TWidgetControl::KeyDown(Key, Shift);
+}
+
 void TSpinEdit::WndProc(TMessage& Message) {
-  // Leaving the field puts its value, brought into the range, back as text.
-  if (Message.Msg == WM_KILLFOCUS) {
-    const TControlRef self(this);
-    const int v = Value();
-    if (FText != std::to_string(v)) SetValue(v);
-    if (!self.Alive()) return;
+  const TControlRef self(this);
+  switch (Message.Msg) {
+    case WM_KILLFOCUS:
+      // Leaving the field puts its value, brought into the range, back as text.
+      ShowHeldValue();
+      if (!self.Alive()) return;
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      if (!TTypingWatch::Get().Typing(this)) break;
+      // A menu's shortcut ends typing before its command runs; any other key
+      // the program takes before the field does (the form's preview) ends it
+      // once taken.
+      TCustomForm* form = GetParentForm(this);
+      if (form && form->Menu() &&
+          form->Menu()->Items()->FindShortCut(ShortCut(static_cast<WORD>(Message.WParam), KeyboardShiftState()))) {
+        ShowHeldValue();
+        if (!self.Alive()) return;
+      }
+      FKeyReached = false;
+      TWidgetControl::WndProc(Message);
+      if (self.Alive() && !FKeyReached) ShowHeldValue();
+      return;
+    }
+    default: break;
   }
   TWidgetControl::WndProc(Message);
 }

@@ -1,4 +1,12 @@
 // TSpinEdit: an edit box for a whole number with up and down arrows.
+//
+// While the user types in the field its text may show a number the field
+// does not hold ("5" in a field of 10 to 250 holds 10). Typing ends with
+// anything else the user does: a mouse button pressed anywhere outside the
+// field, the field losing the keyboard (to another control, a menu, a dialog,
+// another program), the field being hidden (its page left), a key the program
+// takes for itself (a menu's shortcut). The field then shows the value it
+// holds, so that what it shows is what the program reads.
 #pragma once
 
 #include <string>
@@ -8,6 +16,7 @@
 class TSpinEdit : public TWidgetControl {
  public:
   explicit TSpinEdit(TComponent* AOwner);
+  ~TSpinEdit() override;
 
   // The range, up to -2147483647..2147483647.
   int MinValue() const { return FMinValue; }
@@ -32,11 +41,14 @@ class TSpinEdit : public TWidgetControl {
   void WidgetTextEdited(const std::string& Value);
   // One step of the arrows (Steps up, negative down).
   void StepBy(int Steps);
+  // Ends typing: the text becomes the value held, brought into the range.
+  void ShowHeldValue();
 
  protected:
   QWidget* CreateWidget(QWidget* ParentWidget) override;
   void InitWidget() override;
   virtual void Change();
+  void KeyDown(WORD& Key, TShiftState Shift) override;
 
  private:
   int Clamp(long long Value) const;
@@ -47,4 +59,6 @@ class TSpinEdit : public TWidgetControl {
   std::string FText = "0";
   mutable int FLastValid = 0;
   int FMaxLength = 0;
+  // Set when a key going down reached the field's own key handling.
+  bool FKeyReached = false;
 };

@@ -1,6 +1,7 @@
 // The fields of the editor's "Dane" page on a real X display, typed into
-// through the X server: a number field left with Tab or Shift+Tab shows the
-// value it holds, brought into its range, and the saved map holds it; a map
+// through the X server: a number field left with Tab or Shift+Tab, or with a
+// click on another page's tab, on the map, on the menu or with Ctrl+S, shows
+// the value it holds, brought into its range, and the saved map holds it; a map
 // name with Polish letters, typed as typing tools type letters the layout
 // has no key for, shows and is held as typed and leaves no key held, so the
 // view does not scroll by itself afterwards.
@@ -149,6 +150,108 @@ TEST(EditorFields, ANumberOutOfRangeShowsTheValueHeldOnTab) {
             "the saved map holds the gold shown, 0, not " + std::to_string(file->Players[1].Gold));
     // The keys of Ctrl+S came up while the save dialog had the keyboard.
     CheckNoKeyHeld(R, "no key is held after Ctrl+S and the save dialog");
+    CloseEditor(R);
+  });
+}
+
+// "Szerokość" typed 5 and "Wysokość" typed 300, each left without Tab: by a
+// click on the page tab "Teren", on the map, by Ctrl+S and through the menu
+// "Plik", "Zapisz". Each field shows the value it holds, 10 or 250, at once,
+// again back on "Dane" and after a save; a map saved so holds that size.
+TEST(EditorFields, ASizeLeftWithoutTabShowsTheValueHeld) {
+  TMapmakerFolder folder;
+  TLiveRun::Run(RunEditor, [&](TLiveRun& R) {
+    WaitForEditor(R);
+    int saves = 0;
+    // Saves through the file dialog the way Ctrl+S or the menu opened, and
+    // reads the map back.
+    auto saveAs = [&](const std::function<void()>& Open) {
+      const std::string path = folder.HostPathOf("rozmiar-" + std::to_string(++saves) + ".map");
+      Open();
+      WaitForFileDialog(R);
+      TypeFileName(R, path);
+      WaitForNoSystemDialog(R, "the file dialog closes");
+      R.WaitFor(
+          "the map file is written",
+          [&] {
+            std::error_code ec;
+            return std::filesystem::file_size(path, ec) == TMapFile::SerializedSize;
+          },
+          20);
+      auto file = std::make_unique<TMapFile>();
+      ReadMapFile(Utf8ToCp1250(path), *file);
+      return file;
+    };
+    struct TWay {
+      const char* What;
+      bool Saves;
+      std::function<void()> Leave;
+    };
+    std::unique_ptr<TMapFile> saved;
+    const TWay ways[] = {
+        {"a click on the tab \"Teren\"", false, [&] { ShowTab(R, 1); }},
+        {"a click on the map", false,
+         [&] {
+           const int x = R.OnMain([] { return Form1->DXDraw1->Width() / 2; });
+           ClickControl(R, Form1->DXDraw1, x, 100);
+         }},
+        {"Ctrl+S", true, [&] { saved = saveAs([&] { R.X().Chord("Control_L", "s"); }); }},
+        {"the menu \"Plik\", \"Zapisz\"", true,
+         [&] { saved = saveAs([&] { ChooseMenuItem(R, Form1->Plik1, Form1->Zapisz1); }); }},
+    };
+    struct TField {
+      const char* What;  // UTF-8
+      TSpinEdit* Field;
+      const char* Typed;
+      const char* Held;
+      bool Rows;
+    };
+    const TField fields[] = {
+        {"Szerokość", Form1->SpinEdit1, "5", "10", true},
+        {"Wysokość", Form1->SpinEdit2, "300", "250", false},
+    };
+    int shot = 0;
+    for (const TWay& way : ways) {
+      for (const TField& f : fields) {
+        const std::string what = std::string(f.What) + " " + f.Typed + " left by " + way.What;
+        R.Step(what);
+        ShowTab(R, 0);
+        ClickInto(R, f.Field, f.What);
+        R.X().Chord("Control_L", "a");
+        R.X().Type(f.Typed);
+        R.WaitFor(
+            std::string("\"") + f.What + "\" shows " + f.Typed + " as typed",
+            [&] { return Shown(f.Field) == f.Typed && f.Field->Text() == f.Typed; }, 15);
+        saved.reset();
+        way.Leave();
+        R.WaitFor(
+            what + " shows " + f.Held, [&] { return Shown(f.Field) == f.Held; }, 15);
+        R.Screenshot("size-" + std::to_string(++shot));
+        const auto [text, value] = R.OnMain([&] { return std::make_pair(f.Field->Text(), f.Field->Value()); });
+        R.Check(text == f.Held, what + ": the field's text is " + f.Held + ", not \"" + text + "\"");
+        R.Check(std::to_string(value) == f.Held,
+                what + ": the field holds " + f.Held + ", not " + std::to_string(value));
+        if (saved) {
+          const int size = f.Rows ? saved->Map.MapRows : saved->Map.MapCols;
+          R.Check(std::to_string(size) == f.Held,
+                  what + ": the map is saved with " + f.Held + ", not " + std::to_string(size));
+        }
+        ShowTab(R, 0);
+        R.Sleep(0.2);
+        R.Check(R.OnMain([&] { return Shown(f.Field); }) == f.Held,
+                what + ": back on \"Dane\" the field shows " + f.Held + ", not \"" +
+                    R.OnMain([&] { return Shown(f.Field); }) + "\"");
+      }
+    }
+    R.Step("the map saved last");
+    const auto file = SaveAndReadBack(R, folder.HostPathOf("rozmiar.map"));
+    R.Check(file->Map.MapRows == 10 && file->Map.MapCols == 250, "the map is saved 10 by 250, not " +
+                                                                     std::to_string(file->Map.MapRows) + " by " +
+                                                                     std::to_string(file->Map.MapCols));
+    for (const TField& f : fields)
+      R.Check(R.OnMain([&] { return Shown(f.Field); }) == f.Held,
+              std::string(f.What) + " shows " + f.Held + " after the save");
+    CheckNoKeyHeld(R, "no key is held after the saves");
     CloseEditor(R);
   });
 }

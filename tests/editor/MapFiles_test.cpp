@@ -268,7 +268,7 @@ TEST_F(MapFileTest, FailuresAreReportedAndChangeNothing) {
   const std::vector<std::string> errors = Errors();
   ASSERT_EQ(errors.size(), 4u);
   EXPECT_EQ(errors[2], "File access denied");
-  EXPECT_EQ(errors[3], "File not found");
+  EXPECT_EQ(errors[3], "Path not found");
   EXPECT_TRUE(fs::is_directory(Root / "folder.map"));
   EXPECT_TRUE(fs::is_empty(Root / "folder.map"));
   EXPECT_EQ(FileBytes(Root / "stara.map"), before);
@@ -300,4 +300,41 @@ TEST_F(MapFileTest, SavingKeepsLinksAndPermissions) {
   EXPECT_EQ(read.Map.TerrainAt(2, 2), 1);
   EXPECT_EQ(fs::status(Root / "mapy" / "prawdziwa.map").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Entries(Root / "mapy"), (std::vector<std::string>{"prawdziwa.map"}));
+}
+
+// A save or an open that fails for a reason in the name the user chose says
+// which: a folder that does not exist (not the file), a name longer than the
+// file system takes (the file's or a folder's), symbolic links that lead round
+// in a loop (at the file or at a folder). Nothing is left behind.
+TEST_F(MapFileTest, FailuresInTheNameSayWhatIsWrongWithIt) {
+  Start();
+  fs::create_symlink("petla.map", Root / "petla.map");
+  fs::create_symlink("krag", Root / "krag");
+  const std::string longName(256, 'd');
+  const struct {
+    const char* What;
+    fs::path Name;
+    std::string Error;
+  } cases[] = {
+      {"a missing folder", Root / "brak" / "x.map", "Path not found"},
+      {"a missing folder below a missing one", Root / "brak" / "brak" / "x.map", "Path not found"},
+      {"a name of 256 bytes", Root / (longName + ".map"), "File name too long"},
+      {"a folder's name of 256 bytes", Root / longName / "x.map", "File name too long"},
+      {"a link to itself", Root / "petla.map", "Symbolic link loop"},
+      {"a folder that is a link to itself", Root / "krag" / "x.map", "Symbolic link loop"},
+  };
+  for (const auto& c : cases) {
+    for (TMenuItem* item : {F1->Zapisz1, F1->Otwrz1}) {
+      SCOPED_TRACE(std::string(c.What) + (item == F1->Zapisz1 ? ", saved" : ", opened"));
+      const std::size_t before = Driver->MessageBoxes().size();
+      Controls->AnswerFileDialogWith(c.Name.string());
+      ExpectMessageBox();
+      Choose(item);
+      const std::vector<std::string> errors = Errors();
+      ASSERT_EQ(errors.size(), before + 1);
+      EXPECT_EQ(errors.back(), c.Error);
+    }
+  }
+  EXPECT_EQ(Entries(Root), (std::vector<std::string>{"data", "krag", "petla.map"}));
+  EXPECT_TRUE(fs::is_symlink(Root / "petla.map"));
 }

@@ -210,7 +210,7 @@ TEST_F(ObjectsTest, TypesWithZeroMaximaStayEditable) {
   EXPECT_EQ(shown[0], 100);
   EXPECT_EQ(shown[1], 100);
   EXPECT_EQ(shown[2], 100);
-  EXPECT_EQ(S().Units[1].HP, 0);
+  EXPECT_EQ(S().Units[1].HP, 17);  // its percentage left as shown: kept
 
   F1->ComboBox3->SetItemIndex(1);
   BuildingDialog(nullptr);
@@ -228,6 +228,160 @@ TEST_F(ObjectsTest, TypesWithZeroMaximaStayEditable) {
   EXPECT_EQ(PercentOf(0, -2147483647 - 1), 1);
   EXPECT_EQ(ValueOfPercent(100, 2147483647), 2147483647);
   EXPECT_EQ(ValueOfPercent(99, -2147483647 - 1), -2126008811);
+}
+
+namespace {
+
+// Types whose maxima make most stored values fall between whole percentages.
+class KeptStatsTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    AddUnitType("1piechur.unt", UnitType("Piechur", 120, 7, 120, 0));
+    AddUnitType("2mag.unt", UnitType("Mag", 7, 120, 7, 120));
+    AddBuildingType("1zamek.bld", BuildingType("Zamek", 120, 7, 120));
+    AddBuildingType("2wieza.bld", BuildingType("Wieża", 7, 120, 7));
+    Start();
+  }
+  struct TStats {
+    std::int32_t HP, Attack, Defense, Mana;
+    bool operator==(const TStats&) const = default;
+  };
+  static TStats Of(const TUnit& U) { return {U.HP, U.Attack, U.Defense, U.Mana}; }
+  static TStats Of(const TBuilding& B) { return {B.HP, B.Attack, B.Defense, 0}; }
+  // Puts the objects into their slots as a map opened from a file has them.
+  void Place(const std::vector<std::pair<const char*, TStats>>& Units,
+             const std::vector<std::pair<const char*, TStats>>& Buildings) {
+    TEditorState& s = F1->State();
+    s.UnitCount = 0;
+    for (const auto& [name, stats] : Units) {
+      TUnit& u = s.Units[static_cast<size_t>(++s.UnitCount)];
+      u = TUnit{};
+      u.Name.Assign(Cp(name));
+      u.Number = 1;
+      u.HP = stats.HP;
+      u.Attack = stats.Attack;
+      u.Defense = stats.Defense;
+      u.Mana = stats.Mana;
+    }
+    s.BuildingCount = 0;
+    for (const auto& [name, stats] : Buildings) {
+      TBuilding& b = s.Buildings[static_cast<size_t>(++s.BuildingCount)];
+      b = TBuilding{};
+      b.Name.Assign(Cp(name));
+      b.Number = 1;
+      b.HP = stats.HP;
+      b.Attack = stats.Attack;
+      b.Defense = stats.Defense;
+    }
+    F1->RefreshUnitList();
+    F1->RefreshBuildingList();
+  }
+  // "Edytuj" on the units' (or buildings') entry Entry, Fill, then "OK".
+  void EditUnit(int Entry, const std::function<void()>& Fill = nullptr) {
+    F1->ComboBox2->SetItemIndex(Entry);
+    Driver->AnswerNext([=](TDialogEvent&) {
+      if (Fill) Fill();
+      Form2->SpeedButton1->Click();
+    });
+    F1->SpeedButton10->Click();
+  }
+  void EditBuilding(int Entry, const std::function<void()>& Fill = nullptr) {
+    F1->ComboBox4->SetItemIndex(Entry);
+    Driver->AnswerNext([=](TDialogEvent&) {
+      if (Fill) Fill();
+      Form3->SpeedButton1->Click();
+    });
+    F1->SpeedButton13->Click();
+  }
+};
+
+}  // namespace
+
+// Opened with "Edytuj" and closed with OK without a change, once and five
+// times, an object keeps every stat as stored, also those that fall between
+// whole percentages (39 of 120 shows 32 %, which gives back 38), the
+// maximum, 0 (shown as 1 %) and the mana of a type without mana.
+TEST_F(KeptStatsTest, OkWithoutAChangeKeepsEveryStat) {
+  const std::vector<std::pair<const char*, TStats>> units = {
+      {"Piechur", {39, 1, 0, 17}},  // of 120, 7, 120; no mana in the type
+      {"Mag", {7, 119, 1, 0}},      // of 7, 120, 7, 120
+  };
+  const std::vector<std::pair<const char*, TStats>> buildings = {
+      {"Zamek", {39, 1, 0, 0}},   // of 120, 7, 120
+      {"Wieża", {7, 119, 1, 0}},  // of 7, 120, 7
+  };
+  for (int times : {1, 5}) {
+    Place(units, buildings);
+    for (int n = 0; n < times; ++n) {
+      for (int i = 0; i < 2; ++i) EditUnit(i);
+      for (int i = 0; i < 2; ++i) EditBuilding(i);
+    }
+    for (size_t i = 0; i < units.size(); ++i)
+      EXPECT_EQ(Of(F1->State().Units[i + 1]), units[i].second) << units[i].first << ", OK " << times << " times";
+    for (size_t i = 0; i < buildings.size(); ++i)
+      EXPECT_EQ(Of(F1->State().Buildings[i + 1]), buildings[i].second)
+          << buildings[i].first << ", OK " << times << " times";
+  }
+  EXPECT_TRUE(Driver->MessageBoxes().empty());
+}
+
+// A percentage the user changes gives the stat from the type's maximum, as
+// before; the others keep their stored values. One put back to what was shown
+// counts as unchanged. Another type makes every percentage count afresh,
+// against that type's maxima.
+TEST_F(KeptStatsTest, AChangedPercentageGivesTheStatFromTheMaximum) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Fill;
+    TStats Unit;      // the Piechur {39, 1, 0, 17} afterwards
+    TStats Building;  // the Zamek {39, 1, 0, 0} afterwards
+  };
+  const TCase cases[] = {
+      {"life 50 %",
+       [] {
+         Form2->SpinEdit5->SetValue(50);
+         Form3->SpinEdit3->SetValue(50);
+       },
+       {60, 1, 0, 17},
+       {60, 1, 0, 0}},
+      {"attack and defence 100 %, mana 50 %",
+       [] {
+         for (TSpinEdit* f : {Form2->SpinEdit7, Form2->SpinEdit8, Form3->SpinEdit5, Form3->SpinEdit4}) f->SetValue(100);
+         Form2->SpinEdit6->SetValue(50);
+       },
+       {39, 7, 120, 0},
+       {39, 7, 120, 0}},
+      {"life changed and put back",
+       [] {
+         for (TSpinEdit* f : {Form2->SpinEdit5, Form3->SpinEdit3}) {
+           const int shown = f->Value();
+           f->SetValue(77);
+           f->SetValue(shown);
+         }
+       },
+       {39, 1, 0, 17},
+       {39, 1, 0, 0}},
+      // 32 %, 14 % and 1 % of the other type's maxima; its mana from the
+      // field as the last use left it.
+      {"another type",
+       [] {
+         Form2->SpinEdit6->SetValue(10);
+         Form2->ComboBox1->SetItemIndex(1);
+         Form3->ComboBox1->SetItemIndex(1);
+       },
+       {2, 16, 0, 12},
+       {2, 16, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    Place({{"Piechur", {39, 1, 0, 17}}}, {{"Zamek", {39, 1, 0, 0}}});
+    // Both dialogs are open one after the other; each case's Fill sets the
+    // fields of both, and those of the one not open do not count.
+    EditUnit(0, c.Fill);
+    EditBuilding(0, c.Fill);
+    EXPECT_EQ(Of(F1->State().Units[1]), c.Unit) << c.What;
+    EXPECT_EQ(Of(F1->State().Buildings[1]), c.Building) << c.What;
+  }
 }
 
 TEST_F(ObjectsTest, DeletingRemovesEveryEqualIdentifierAndZeroesFreedSlots) {

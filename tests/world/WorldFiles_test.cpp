@@ -121,7 +121,7 @@ TEST_F(WorldFiles, ShortFilesFailAndLongerFilesGiveTheirFirstRecord) {
   EXPECT_EQ(IoText([&] { ReadMapFile(Path("short.map"), *map); }), "Read beyond end of file");
   EXPECT_EQ(IoText([&] { ReadUnitTypeFile(Path("none.unt"), ut); }), "File not found");
   EXPECT_EQ(IoText([&] { ReadMapFile(Path("none.map"), *map); }), "File not found");
-  EXPECT_EQ(IoText([&] { WriteMapFile(Path("no-folder/x.map"), *map); }), "File not found");
+  EXPECT_EQ(IoText([&] { WriteMapFile(Path("no-folder/x.map"), *map); }), "Path not found");
   // A failed read leaves the destination as it was.
   EXPECT_EQ(ut.Name.Text(), "keep");
   EXPECT_EQ(bt.MaxHP, 77);

@@ -431,7 +431,7 @@ TEST_F(FileReplace, PermissionsLinksAndFoldersAsTheUserSetThem) {
          s.Mode("ro", 0555);
        },
        "ro/nowa.map", "ro/nowa.map", nullptr, "File access denied", "missing", 0},
-      {"a missing folder", 0, [](const TSetup&) {}, "brak/mapa.map", "brak/mapa.map", nullptr, "File not found",
+      {"a missing folder", 0, [](const TSetup&) {}, "brak/mapa.map", "brak/mapa.map", nullptr, "Path not found",
        "missing", 0},
       {"a file with a second name", 0,
        [](const TSetup& s) {
@@ -491,7 +491,7 @@ TEST_F(FileReplace, TheLongestNamesSaveAsAPlainCreateWould) {
       {"an existing file", 0, [](const TSetup& s) { s.File(LongestName.c_str(), 0640); }, LongestName.c_str(),
        LongestName.c_str(), nullptr, "", "new", 0640},
       {"a name too long for any file", 0, [](const TSetup&) {}, TooLongName.c_str(), TooLongName.c_str(), nullptr,
-       "I/O error 36", "missing", 0},
+       "File name too long", "missing", 0},
   };
   RunTable(cases);
 }

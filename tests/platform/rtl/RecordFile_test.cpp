@@ -82,7 +82,7 @@ TEST_F(RecordFile, FailuresCarryTheRuntimeTexts) {
     std::string Text;
   } cases[] = {
       {Path("short.bld"), "Read beyond end of file"}, {Path("missing.bld"), "File not found"},
-      {Path("folder"), "File access denied"},         {Path("missing-folder/x.bld"), "File not found"},
+      {Path("folder"), "File access denied"},         {Path("missing-folder/x.bld"), "Path not found"},
       {Path("short.bld/x.bld"), "Path not found"},
   };
   for (const auto& c : cases)
@@ -90,7 +90,7 @@ TEST_F(RecordFile, FailuresCarryTheRuntimeTexts) {
   if (::geteuid() != 0) {  // root reads any file
     EXPECT_EQ(IoText([&] { ReadRecordFile(Path("locked.bld"), rec.data(), rec.size()); }), "File access denied");
   }
-  EXPECT_EQ(IoText([&] { WriteRecordFile(Path("missing-folder/x.map"), rec.data(), rec.size()); }), "File not found");
+  EXPECT_EQ(IoText([&] { WriteRecordFile(Path("missing-folder/x.map"), rec.data(), rec.size()); }), "Path not found");
 
   TRecordFile closed(4);
   EXPECT_EQ(IoText([&] { closed.Read(rec.data()); }), "I/O error 103");

@@ -131,6 +131,7 @@ TEST_F(TToolkit, FirstShowActivatesBeforeTheShowingPositionChange) {
       "WM_SETFOCUS",
       "OnActivate",
       "WM_ACTIVATE(inactive)",  // the dialog takes the activation
+      "WM_KILLFOCUS",           // and the keyboard
       "dialog open",
       "app CM_ACTIVATE",      // posted at activation, delivered by the dialog's loop
       "WM_ACTIVATE(active)",  // back to the main form when the dialog goes

@@ -3,10 +3,15 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <functional>
 #include <string>
 
 #include "ctrl_fixture.h"
 #include "platform/rtl/Cp1250.h"
+#include "platform/toolkit/ComCtrls.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/Menus.h"
 #include "platform/toolkit/QtBridge.h"
 #include "platform/toolkit/Spin.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -106,4 +111,116 @@ TEST_F(TSpinEditTest, TheLargestNumberShowsWhole) {
     EXPECT_GE(inner.width(), need) << FromQString(text) << " in a field " << s->Width() << " px wide";
     EXPECT_LE(e->geometry().right(), up.left()) << FromQString(text) << ": the edit lies under the arrows";
   }
+}
+
+// A field typed into with a number outside its range and left without Tab, in
+// each way a user leaves it: a click on a control that takes no keyboard (a
+// drawing area), on another page's tab, into another field, a menu's
+// shortcut, a dialog opening, another program taking the keyboard. Each time
+// the field shows the value it holds, the end of its range, and what the
+// program reads (in the shortcut's command, in the dialog) is that value too.
+TEST_F(TSpinEditTest, LeavingTheFieldAnyWayShowsTheValueItHolds) {
+  auto* pages = Make<TPageControl>("PageControl1", 0, 200, 400, 90);
+  TTabSheet* sheets[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    sheets[i] = new TTabSheet(Main);
+    sheets[i]->SetPageControl(pages);
+    sheets[i]->SetCaption(i == 0 ? "Dane" : "Teren");
+  }
+  TSpinEdit* rows = MakeSpin("SpinEdit1", 8, 46, 10, 250, 48, 3);
+  rows->SetParent(sheets[0]);
+  auto* view = Make<TPanel>("View", 8, 40, 200, 100);
+  auto* name = Make<TEdit>("Edit1", 220, 40, 100, 21);
+  // The command of Ctrl+S records what the field shows and holds when it runs.
+  std::string seenShown, seenText;
+  int seenValue = 0;
+  auto* menu = new TMainMenu(Main);
+  auto* plik = new TMenuItem(Main);
+  plik->SetCaption("Plik");
+  menu->Items()->Add(plik);
+  auto* zapisz = new TMenuItem(Main);
+  zapisz->SetCaption("Zapisz");
+  zapisz->SetShortCut(ShortCut('S', {ssCtrl}));
+  zapisz->OnClick = [&](TObject*) {
+    seenShown = Shown(rows);
+    seenText = rows->Text();
+    seenValue = rows->Value();
+  };
+  plik->Add(zapisz);
+  Main->SetMenu(menu);
+  ShowMain();
+
+  struct TWay {
+    const char* What;
+    std::function<void()> Leave;
+    bool Records;  // the way runs something that reads the field meanwhile
+  };
+  const TWay ways[] = {
+      {"a click on the drawing area", [&] { Driver->Click(view, 50, 50); }, false},
+      {"a click on another page's tab", [&] { Controls->ClickTab(pages, 1); }, false},
+      {"a click into another field", [&] { Driver->Click(name, 5, 5); }, false},
+      {"Ctrl+S", [&] { Driver->PressKey('S', "", {ssCtrl}); }, true},
+      {"a dialog",
+       [&] {
+         Driver->AnswerNext([&](TDialogEvent& d) {
+           seenShown = Shown(rows);
+           seenText = rows->Text();
+           seenValue = rows->Value();
+           d.ClickOk();
+         });
+         ShowMessage("Dialog");
+       },
+       true},
+      {"another program taking the keyboard", [&] { Driver->OtherApplicationActivates(); }, false},
+  };
+  for (const TWay& way : ways) {
+    for (const auto& [typed, held] : {std::pair<const char*, const char*>{"5", "10"}, {"300", "250"}}) {
+      const std::string what = std::string(typed) + " left by " + way.What;
+      Driver->OurApplicationActivates();
+      Controls->ClickTab(pages, 0);
+      rows->SetFocus();
+      Driver->PressKey('A', "", {ssCtrl});
+      Driver->PressKey(VK_DELETE);
+      Controls->TypeText(typed);
+      ASSERT_EQ(Shown(rows), typed) << what;
+      seenShown = seenText = "";
+      seenValue = 0;
+      way.Leave();
+      Driver->Pump(1);
+      EXPECT_EQ(Shown(rows), held) << what;
+      EXPECT_EQ(rows->Text(), held) << what;
+      EXPECT_EQ(std::to_string(rows->Value()), held) << what;
+      if (way.Records) {
+        EXPECT_EQ(seenShown, held) << what << ": shown while the command runs";
+        EXPECT_EQ(seenText, held) << what << ": the text while the command runs";
+        EXPECT_EQ(std::to_string(seenValue), held) << what << ": held while the command runs";
+      }
+    }
+  }
+  // Back on its page, and back in our program, it still shows what it holds.
+  Driver->OurApplicationActivates();
+  Controls->ClickTab(pages, 0);
+  EXPECT_EQ(Shown(rows), "250");
+}
+
+// While the user types the field shows what is typed, whatever the number:
+// keys that edit, clicks inside the field and the program reading its value
+// leave the text alone.
+TEST_F(TSpinEditTest, TypingShowsWhatIsTyped) {
+  TSpinEdit* rows = MakeSpin("SpinEdit1", 8, 46, 10, 250, 48, 3);
+  ShowMain();
+  rows->SetFocus();
+  Driver->PressKey('A', "", {ssCtrl});
+  Driver->PressKey(VK_DELETE);
+  Controls->TypeText("3");
+  EXPECT_EQ(rows->Value(), 10);
+  Driver->Click(rows, 10, 5);
+  Driver->PressKey(VK_END);
+  Controls->TypeText("0");
+  Driver->Pump(1);
+  EXPECT_EQ(Shown(rows), "30");
+  EXPECT_EQ(rows->Text(), "30");
+  EXPECT_EQ(rows->Value(), 30);
+  Driver->PressKey(VK_BACK);
+  EXPECT_EQ(Shown(rows), "3");
 }
