@@ -110,7 +110,7 @@ void TObjectDialog::ReadCommon(TObjectFields& F) const {
 }
 
 bool TObjectDialog::Kept(const TSpinEdit* Stat) const {
-  if (FShownSlot == 0 || !FMain || FMain->State().EditIndex != FShownSlot) return false;
+  if (FShownSlot == 0 || !Editor || Editor->EditIndex != FShownSlot) return false;
   if (ComboBox1->Text() != FShownType) return false;
   for (const auto& [field, shown] : FShownStats)
     if (field == Stat) return Stat->Value() == shown;

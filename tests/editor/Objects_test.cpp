@@ -252,7 +252,7 @@ class KeptStatsTest : public EditorTest {
   // Puts the objects into their slots as a map opened from a file has them.
   void Place(const std::vector<std::pair<const char*, TStats>>& Units,
              const std::vector<std::pair<const char*, TStats>>& Buildings) {
-    TEditorState& s = F1->State();
+    TEditorState& s = F1->State;
     s.UnitCount = 0;
     for (const auto& [name, stats] : Units) {
       TUnit& u = s.Units[static_cast<size_t>(++s.UnitCount)];
@@ -318,9 +318,9 @@ TEST_F(KeptStatsTest, OkWithoutAChangeKeepsEveryStat) {
       for (int i = 0; i < 2; ++i) EditBuilding(i);
     }
     for (size_t i = 0; i < units.size(); ++i)
-      EXPECT_EQ(Of(F1->State().Units[i + 1]), units[i].second) << units[i].first << ", OK " << times << " times";
+      EXPECT_EQ(Of(F1->State.Units[i + 1]), units[i].second) << units[i].first << ", OK " << times << " times";
     for (size_t i = 0; i < buildings.size(); ++i)
-      EXPECT_EQ(Of(F1->State().Buildings[i + 1]), buildings[i].second)
+      EXPECT_EQ(Of(F1->State.Buildings[i + 1]), buildings[i].second)
           << buildings[i].first << ", OK " << times << " times";
   }
   EXPECT_TRUE(Driver->MessageBoxes().empty());
@@ -379,8 +379,8 @@ TEST_F(KeptStatsTest, AChangedPercentageGivesTheStatFromTheMaximum) {
     // fields of both, and those of the one not open do not count.
     EditUnit(0, c.Fill);
     EditBuilding(0, c.Fill);
-    EXPECT_EQ(Of(F1->State().Units[1]), c.Unit) << c.What;
-    EXPECT_EQ(Of(F1->State().Buildings[1]), c.Building) << c.What;
+    EXPECT_EQ(Of(F1->State.Units[1]), c.Unit) << c.What;
+    EXPECT_EQ(Of(F1->State.Buildings[1]), c.Building) << c.What;
   }
 }
 
