@@ -1,6 +1,11 @@
-# brask_library(<name> [DEPS <targets>...])
+# brask_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
 # One static library from every .cpp in the calling folder; the repository root
 # is the include root, so headers are included as "platform/rtl/Exceptions.h".
+# DEPS are the libraries of the layers below that its headers use; the
+# system's libraries (Qt, SDL2, FluidSynth) are PRIVATE_DEPS of the platform
+# library that wraps them, so no layer above sees their headers. The root
+# itself would let any file include any other: tools/check-layers (run by
+# tools/test and as the test layer_check) keeps includes to the layers.
 function(brask_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
