@@ -14,9 +14,12 @@ function(brask_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestCases.cmake)
+
 # brask_test(<name> [DEPS <targets>...])
-# One GoogleTest program from every *_test.cpp in the calling folder, registered
-# with CTest. Tests run headless: Qt offscreen, SDL dummy audio.
+# One GoogleTest program from every *_test.cpp in the calling folder, each of
+# its cases a CTest test of its own ("<name>.<Suite>.<Case>"). Tests run
+# headless: Qt offscreen, SDL dummy audio.
 function(brask_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -26,9 +29,9 @@ function(brask_test name)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1"
+  brask_test_cases(${name}
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+                UBSAN_OPTIONS=print_stacktrace=1
     TIMEOUT 600)
 endfunction()
 
