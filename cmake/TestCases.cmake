@@ -9,6 +9,7 @@
 # when the program has been built anew. Each case runs as
 #   <LAUNCHER...> <program> --gtest_filter=<Suite>.<Case>
 # with ENVIRONMENT set; a case that calls GTEST_SKIP counts as skipped. A
+# changed registration (other LIST_ARGS, say) lists the cases again too. A
 # program that is not built yet, or that cannot list its cases, shows as one
 # failing test "<PREFIX>_NOT_BUILT" or "<PREFIX>_NOT_LISTED".
 set(BRASK_TEST_CASES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TestCasesAdd.cmake)
@@ -27,7 +28,7 @@ function(brask_test_cases target)
   foreach(pair
       "program;$<TARGET_FILE:${target}>" "prefix;${ARG_PREFIX}" "timeout;${ARG_TIMEOUT}"
       "lock;${ARG_RESOURCE_LOCK}" "list_file;${CMAKE_CURRENT_BINARY_DIR}/${ARG_PREFIX}_cases.txt"
-      "cmake;${CMAKE_COMMAND}")
+      "cmake;${CMAKE_COMMAND}" "include_file;${include_file}")
     list(GET pair 0 key)
     list(GET pair 1 value)
     string(APPEND values "set(brask_case_${key} [==[${value}]==])\n")

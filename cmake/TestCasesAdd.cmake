@@ -6,7 +6,8 @@ if(NOT EXISTS "${brask_case_program}")
   return()
 endif()
 
-if(NOT EXISTS "${brask_case_list_file}" OR "${brask_case_program}" IS_NEWER_THAN "${brask_case_list_file}")
+if(NOT EXISTS "${brask_case_list_file}" OR "${brask_case_program}" IS_NEWER_THAN "${brask_case_list_file}"
+   OR "${brask_case_include_file}" IS_NEWER_THAN "${brask_case_list_file}")
   execute_process(
     COMMAND "${brask_case_cmake}" -E env ${brask_case_environment}
             "${brask_case_program}" --gtest_list_tests ${brask_case_list_args}
