@@ -47,7 +47,19 @@ CASES = [
     ("tests/game", '"editor/EditorState.h"', True),
     ("bench/game", '"tests/game/core_fixtures.h"', True),
     ("game", "<vector>", True),
+    # Test support beside the stand-ins (a probe header in each testing/ folder).
+    ("game", '"platform/toolkit/testing/LayerProbe.h"', False),
+    ("platform/toolkit", '"platform/toolkit/testing/LayerProbe.h"', False),
+    ("platform/dsound", '"platform/win/testing/LayerProbe.h"', False),
+    ("previews", '"platform/toolkit/testing/LayerProbe.h"', True),
+    ("tests/game", '"platform/win/testing/LayerProbe.h"', True),
+    ("bench/game", '"platform/toolkit/testing/LayerProbe.h"', True),
+    ("platform/toolkit/testing", '"platform/win/testing/LayerProbe.h"', True),
+    ("platform/toolkit/testing", '"platform/toolkit/Forms.h"', True),
 ]
+
+# Headers the cases above include from the test-support folders.
+PROBE_HEADERS = ["platform/toolkit/testing/LayerProbe.h", "platform/win/testing/LayerProbe.h"]
 
 
 def copy_tree(target):
@@ -77,6 +89,10 @@ class CheckLayersTest(unittest.TestCase):
         cls.work = tempfile.mkdtemp(prefix="brask_layers_")
         cls.tree = os.path.join(cls.work, "tree")
         copy_tree(cls.tree)
+        for header in PROBE_HEADERS:
+            os.makedirs(os.path.join(cls.tree, os.path.dirname(header)), exist_ok=True)
+            with open(os.path.join(cls.tree, header), "w") as f:
+                f.write("// probe\n#pragma once\n")
 
     @classmethod
     def tearDownClass(cls):
