@@ -485,9 +485,32 @@ TEST_F(ScreenSurfaceOnAServer, AFormWithAMenuShowsAllThatWasPresentedBelowTheBar
   clipper->Release();
 }
 
+// The display numbers a server may take: BRASK_DISPLAYS ("first-last", as
+// for tests/desktop/run-on-display) when set, else 340-399.
+void DisplayRange(int& first, int& last) {
+  first = 340;
+  last = 399;
+  const char* range = std::getenv("BRASK_DISPLAYS");
+  if (range) std::sscanf(range, "%d-%d", &first, &last);
+}
+
+// Whether the server on display N is the one started as Pid: another test
+// may have started one on the same number a moment earlier, and then the
+// lock holds its process ID.
+bool ServerIsOurs(int n, pid_t pid) {
+  FILE* lock = std::fopen(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), "r");
+  if (!lock) return false;
+  long owner = 0;
+  const bool read = std::fscanf(lock, "%ld", &owner) == 1;
+  std::fclose(lock);
+  return read && owner == pid;
+}
+
 // A virtual display of its own, for the life of the program.
 pid_t StartServer(std::string& name) {
-  for (int n = 340; n < 400; ++n) {
+  int first = 0, last = 0;
+  DisplayRange(first, last);
+  for (int n = first; n <= last; ++n) {
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     const std::string socket = std::string("/tmp/.X11-unix/X").append(std::to_string(n));
     if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0) continue;
@@ -503,7 +526,10 @@ pid_t StartServer(std::string& name) {
     posix_spawn_file_actions_destroy(&files);
     if (failed) return 0;
     for (int i = 0; i < 100; ++i) {
-      if (access(socket.c_str(), F_OK) == 0) return pid;
+      if (access(socket.c_str(), F_OK) == 0) {
+        if (ServerIsOurs(n, pid)) return pid;
+        break;  // another's server: try the next number
+      }
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) break;  // it stopped: try the next number
       usleep(50000);
