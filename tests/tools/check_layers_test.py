@@ -37,7 +37,7 @@ CASES = [
     ("netplay", "<vector>", False),  # a folder without a place in the layers
     ("game", '"display/DIB.h"', True),  # downward
     ("game", '"platform/rtl/Exceptions.h"', True),
-    ("game/main", '"game/ProgramMain.h"', True),
+    ("game/main", '"game/Korvel.h"', True),
     ("platform/media", '"platform/dsound/DSound.h"', True),  # a link the drawing has
     ("display", '"DIB.h"', True),  # beside the file
     ("platform/toolkit", "<QWidget>", True),
