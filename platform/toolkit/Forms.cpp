@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -388,6 +389,15 @@ void TCustomForm::WndProc(TMessage& Message) {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   EnsureGuiApplication();
+  // Qt's styles keep the bevels, frames and scaled icons they draw in a
+  // shared pixmap cache, filed under the palette and the icon they were
+  // drawn with. Every window made anew (each dialog, each time it opens)
+  // brings palettes and icons of its own, so none of its pictures is found
+  // again once it closes; yet the cache lets go of a picture only when it is
+  // full (10 MB), and of the key it was filed under never. So each dialog
+  // kept 15-30 kB. Without the cache the styles draw the same pixels at each
+  // paint, which our windows, painted on demand, do not notice.
+  QPixmapCache::setCacheLimit(0);
   Application = this;
   FSerial = gCurrentSerial = ++gApplicationSerial;
   FHandle = AllocateWindowHandle(nullptr);
