@@ -1,7 +1,8 @@
 // One frame of the game, in its order of work: the simulation steps, the
 // clear and the input, the terrain, movement and combat, the scene, follow
 // mode, the cursor's world position, then the release of the canvas and the
-// flip. Nothing runs before start-up has finished.
+// flip. Nothing runs before start-up has finished (nor after it failed): the
+// timer then rests, and the program sleeps between its ticks.
 #include "game/Combat.h"
 #include "game/Form1.h"
 #include "game/Movement.h"
@@ -12,7 +13,10 @@ namespace korvel {
 
 void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
   TGameState& g = State;
-  if (g.GameRunning == 0) return;
+  if (g.GameRunning == 0) {
+    DXTimer1->Rest();
+    return;
+  }
   const TSoundSink sound = [this](int Index) { PlaySound(Index); };
   const std::int32_t width = DXDraw1->Width();
   const std::int32_t height = DXDraw1->Height();

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -488,18 +489,41 @@ void TApplication::Idle() {
   // A system message box runs its own loop, which does no idle processing.
   if (FSystemModal > 0) return;
   bool done = true;
+  FIdleWake = -1;
   if (OnIdle) {
     try {
       OnIdle(this, done);
     } catch (...) { HandleException(this); }
   }
   if (FObserver) FObserver->IdlePassed();
-  if (done) WaitForEvents();
+  if (done) WaitForEvents(FIdleWake);
 }
 
-void TApplication::WaitForEvents() {
+namespace {
+
+// Ends a wait for events at a time of the idle slot's choosing.
+QTimer& WakeTimer() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);  // lives as long as Qt's application
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    return t;
+  }();
+  return *timer;
+}
+
+}  // namespace
+
+void TApplication::WaitForEvents(int Milliseconds) {
   if (FObserver || FTerminated) return;
+  if (Milliseconds < 0) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return;
+  }
+  QTimer& wake = WakeTimer();
+  wake.start(Milliseconds);
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  wake.stop();
 }
 
 void TApplication::HookMainWindow(const TWindowHook& Hook) {
