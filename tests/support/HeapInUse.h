@@ -8,7 +8,8 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count (its header comes with some compilers only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 inline std::size_t HeapInUse() {
