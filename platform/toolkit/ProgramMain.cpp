@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,15 +38,19 @@ std::string LocalXSocket(const std::string& Name) {
   return "/tmp/.X11-unix/X" + rest.substr(1, digits - 1);
 }
 
-// Whether something listens on the local socket at Path.
-bool SocketAnswers(const std::string& Path) {
+// Whether something listens on the local socket at Path (with Abstract, on
+// the socket of that name outside the file system, where X servers listen
+// too).
+bool SocketAnswers(const std::string& Path, bool Abstract = false) {
   sockaddr_un address{};
-  if (Path.empty() || Path.size() >= sizeof(address.sun_path)) return false;
+  const std::size_t start = Abstract ? 1 : 0;
+  if (Path.empty() || start + Path.size() >= sizeof(address.sun_path)) return false;
   address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, Path.c_str(), Path.size());
+  std::memcpy(address.sun_path + start, Path.c_str(), Path.size());
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + Path.size());
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
-  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
   close(fd);
   return answered;
 }
@@ -66,7 +71,8 @@ std::string XDisplayFault(const std::string& Name) {
     default: break;
   }
   const std::string socket = LocalXSocket(Name);
-  if (!socket.empty() && SocketAnswers(socket)) return shown + " (its server refused the connection)";
+  if (!socket.empty() && (SocketAnswers(socket) || SocketAnswers(socket, true)))
+    return shown + " (its server refused the connection)";
   if (!socket.empty()) return shown + " (no display server runs there)";
   return shown + " (no display server answers there, or it refused the connection)";
 }
