@@ -63,8 +63,17 @@ void TCustomDXTimer::IdleHook(TObject*, bool& Done) {
   Done = false;
   const DWORD now = timeGetTime();
   const DWORD elapsed = now - FLastTickTime;
+  if (FResting) {
+    const DWORD rest = FInterval > 0 ? FInterval : 1;
+    if (elapsed < rest) {
+      Done = true;
+      if (Application) Application->WakeIdleAfter(static_cast<int>(rest - elapsed));
+      return;
+    }
+  }
   if (elapsed < FInterval) return;
   FLastTickTime = now;
+  FResting = false;
   std::int32_t lagCount = static_cast<std::int32_t>(elapsed / static_cast<DWORD>(FIntervalDivisor));
   if (lagCount < 1) lagCount = 1;
   ++FFrameCount;

@@ -31,6 +31,13 @@ class TCustomDXTimer : public TComponent {
   // Started and not yet stopped, whether or not the idle handler is installed.
   bool Running() const { return FRunning; }
   DWORD Interval() const { return FInterval; }
+  // Called from OnTimer when the tick had nothing to do: until the next tick
+  // is due (at least a millisecond on), the idle passes let the loop sleep,
+  // woken by a message or by the tick's time, instead of asking for another
+  // pass at once. A tick that works (the next one unless it rests again)
+  // keeps the loop running without a pause, as the frames need.
+  void Rest() { FResting = true; }
+  bool Resting() const { return FResting; }
 
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
@@ -66,6 +73,7 @@ class TCustomDXTimer : public TComponent {
   std::int32_t FFrameCount = 0;
   DWORD FLastTickTime = 0;
   DWORD FRateWindowStart = 0;
+  bool FResting = false;
 };
 
 class TDXTimer : public TCustomDXTimer {

@@ -42,7 +42,12 @@ bool RunFrame(TGameState& S, const TFrameWindow& Window, std::int32_t LagCount) 
 }
 
 void TForm1::DXTimer1Timer(TObject*, std::int32_t LagCount) {
-  if (State.GameRunning == 0) return;
+  // Nothing runs before start-up has finished (nor after it failed): the
+  // timer then rests, and the program sleeps between its ticks.
+  if (State.GameRunning == 0) {
+    DXTimer1->Rest();
+    return;
+  }
   TFrameWindow w;
   w.Scene.Surface = DXDraw1->CanDraw() ? DXDraw1->Surface() : nullptr;
   w.Scene.DXImageList1 = DXImageList1;

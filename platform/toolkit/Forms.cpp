@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPixmapCache>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -393,6 +395,15 @@ void TCustomForm::WndProc(TMessage& Message) {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   EnsureGuiApplication();
+  // Qt's styles keep the bevels, frames and scaled icons they draw in a
+  // shared pixmap cache, filed under the palette and the icon they were
+  // drawn with. Every window made anew (each dialog, each time it opens)
+  // brings palettes and icons of its own, so none of its pictures is found
+  // again once it closes; yet the cache lets go of a picture only when it is
+  // full (10 MB), and of the key it was filed under never. So each dialog
+  // kept 15-30 kB. Without the cache the styles draw the same pixels at each
+  // paint, which our windows, painted on demand, do not notice.
+  QPixmapCache::setCacheLimit(0);
   Application = this;
   FSerial = gCurrentSerial = ++gApplicationSerial;
   FHandle = AllocateWindowHandle(nullptr);
@@ -480,18 +491,41 @@ void TApplication::Idle() {
   // A system message box runs its own loop, which does no idle processing.
   if (FSystemModal > 0) return;
   bool done = true;
+  FIdleWake = -1;
   if (OnIdle) {
     try {
       OnIdle(this, done);
     } catch (...) { HandleException(this); }
   }
   if (FObserver) FObserver->IdlePassed();
-  if (done) WaitForEvents();
+  if (done) WaitForEvents(FIdleWake);
 }
 
-void TApplication::WaitForEvents() {
+namespace {
+
+// Ends a wait for events at a time of the idle slot's choosing.
+QTimer& WakeTimer() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);  // lives as long as Qt's application
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    return t;
+  }();
+  return *timer;
+}
+
+}  // namespace
+
+void TApplication::WaitForEvents(int Milliseconds) {
   if (FObserver || FTerminated) return;
+  if (Milliseconds < 0) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return;
+  }
+  QTimer& wake = WakeTimer();
+  wake.start(Milliseconds);
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  wake.stop();
 }
 
 void TApplication::HookMainWindow(const TWindowHook& Hook) {

@@ -211,6 +211,13 @@ class TApplication : public TComponent {
   // Done enters True; left True the loop waits for the next message, set
   // False it asks for another idle pass at once.
   TIdleEvent OnIdle;
+  // From the idle slot, for this pass: Done left True waits for the next
+  // message or until Milliseconds have passed, whichever comes first (a
+  // frame timer with nothing to do before its next tick sleeps until then).
+  void WakeIdleAfter(int Milliseconds) { FIdleWake = Milliseconds < 0 ? 0 : Milliseconds; }
+  // What the idle slot asked for in the last pass: -1 the next message, else
+  // at most that many milliseconds.
+  int IdleWake() const { return FIdleWake; }
   TExceptionEvent OnException;
 
   // Hooks see every message of the application window, first hooked first,
@@ -269,7 +276,8 @@ class TApplication : public TComponent {
   friend QWidget* SystemDialogOwner(HWND Hint);
   void FormCreated(TCustomForm* Form);
   void Idle();
-  void WaitForEvents();
+  // Sleeps until the next message, or at most Milliseconds (-1: no limit).
+  void WaitForEvents(int Milliseconds = -1);
   void ProcessPending();
   void FormHidden(TCustomForm* Form);
   void FormDestroyed(TCustomForm* Form);
@@ -289,6 +297,7 @@ class TApplication : public TComponent {
   bool FHandlingException = false;
   TLoopObserver* FObserver = nullptr;
   int FRunDepth = 0;
+  int FIdleWake = -1;
   unsigned FSerial = 0;
   std::shared_ptr<void> FStateConnection;
 };

@@ -2,12 +2,19 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QThreadPool>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,19 +24,93 @@
 #include "platform/toolkit/InputDispatch.h"
 #include "platform/win/Window.h"
 
+namespace {
+
+// The socket file of a local X display named ":N" or ":N.S" (also with
+// "unix" before the colon), or empty for any other name.
+std::string LocalXSocket(const std::string& Name) {
+  std::string rest = Name;
+  if (rest.rfind("unix:", 0) == 0) rest = rest.substr(4);
+  if (rest.size() < 2 || rest[0] != ':') return "";
+  std::size_t digits = 1;
+  while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+  if (digits == 1 || (digits < rest.size() && rest[digits] != '.')) return "";
+  return "/tmp/.X11-unix/X" + rest.substr(1, digits - 1);
+}
+
+// Whether something listens on the local socket at Path (with Abstract, on
+// the socket of that name outside the file system, where X servers listen
+// too).
+bool SocketAnswers(const std::string& Path, bool Abstract = false) {
+  sockaddr_un address{};
+  const std::size_t start = Abstract ? 1 : 0;
+  if (Path.empty() || start + Path.size() >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + start, Path.c_str(), Path.size());
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + Path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  close(fd);
+  return answered;
+}
+
+// Why the X display Name cannot be opened, or empty: a connection is made
+// and closed at once, so that a display that is not there or refuses us is
+// told before the window system's own start-up, which ends the process on it.
+std::string XDisplayFault(const std::string& Name) {
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(Name.c_str(), &screen);
+  const int error = xcb_connection_has_error(connection);
+  xcb_disconnect(connection);
+  if (!error) return "";
+  const std::string shown = "cannot open the display \"" + Name + "\"";
+  switch (error) {
+    case XCB_CONN_CLOSED_PARSE_ERR: return shown + " (not a display name)";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return shown + " (it has no such screen)";
+    default: break;
+  }
+  const std::string socket = LocalXSocket(Name);
+  if (!socket.empty() && (SocketAnswers(socket) || SocketAnswers(socket, true)))
+    return shown + " (its server refused the connection)";
+  if (!socket.empty()) return shown + " (no display server runs there)";
+  return shown + " (no display server answers there, or it refused the connection)";
+}
+
+// Why the Wayland display Name cannot be opened, or empty.
+std::string WaylandDisplayFault(const std::string& Name) {
+  std::string path = Name;
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return "cannot open the display \"" + Name + "\" (XDG_RUNTIME_DIR is not set)";
+    path = std::string(runtime) + "/" + Name;
+  }
+  if (SocketAnswers(path)) return "";
+  return "cannot open the display \"" + Name + "\" (no display server answers there)";
+}
+
+std::string Setting(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v ? v : "";
+}
+
+}  // namespace
+
 std::string MissingDisplay() {
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  const std::string platform = chosen ? chosen : "";
-  auto set = [](const char* Name) {
-    const char* v = std::getenv(Name);
-    return v && *v;
-  };
+  const std::string platform = Setting("QT_QPA_PLATFORM");
+  const std::string x = Setting("DISPLAY");
+  const std::string wayland = Setting("WAYLAND_DISPLAY");
   if (platform.rfind("xcb", 0) == 0)
-    return set("DISPLAY") ? "" : "no display to open the windows on (DISPLAY is not set)";
+    return x.empty() ? "no display to open the windows on (DISPLAY is not set)" : XDisplayFault(x);
   if (platform.rfind("wayland", 0) == 0)
-    return set("WAYLAND_DISPLAY") ? "" : "no display to open the windows on (WAYLAND_DISPLAY is not set)";
+    return wayland.empty() ? "no display to open the windows on (WAYLAND_DISPLAY is not set)"
+                           : WaylandDisplayFault(wayland);
   if (!platform.empty()) return "";
-  return set("DISPLAY") || set("WAYLAND_DISPLAY") ? "" : "no display to open the windows on (DISPLAY is not set)";
+  // The window system's own choice: either kind of display serves.
+  if (x.empty() && wayland.empty()) return "no display to open the windows on (DISPLAY is not set)";
+  const std::string waylandFault = wayland.empty() ? "" : WaylandDisplayFault(wayland);
+  if (!wayland.empty() && waylandFault.empty()) return "";
+  return x.empty() ? waylandFault : XDisplayFault(x);
 }
 
 int GuardedStart(const std::string& Title, const std::function<int()>& Start) {

@@ -36,7 +36,8 @@ int RunProgram(const std::string& Title, const std::function<void()>& CreateForm
 int RunForms(const std::function<void()>& CreateForms);
 
 // Why no window can open here (no display named for the window system the
-// program would use), or empty.
+// program would use, or the one named cannot be opened: no server there, or
+// it refuses us), or empty.
 std::string MissingDisplay();
 // Runs Start and returns its exit code; a start that cannot go on (no
 // display, out of memory, any exception that escapes) says so on stderr,

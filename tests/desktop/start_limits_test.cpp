@@ -1,8 +1,9 @@
-// Both programs started for real, as a user starts them, with a limit on
-// their address space too small for what they need: each shows a box titled
-// with its own title that says why, on the screen, writes the same on
-// stderr, and ends with 1 once the box is closed, instead of ending with
-// another library's message or painting nothing.
+// Both programs started for real, as a user starts them, where they cannot
+// go on. With a limit on their address space too small for what they need:
+// each shows a box titled with its own title that says why, on the screen,
+// writes the same on stderr, and ends with 1 once the box is closed, instead
+// of ending with another library's message or painting nothing. On a
+// display that cannot be opened: each says so on stderr and ends with 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,4 +105,121 @@ TEST(StartLimits, TooLittleMemoryIsSaidInABoxAndEndsWithOne) {
     EXPECT_NE(err.find(std::string(p.Title) + ": cannot start: not enough memory"), std::string::npos) << err;
     fs::remove_all(folder);
   }
+}
+
+namespace {
+
+// A display number nobody uses: no server's lock file and no socket.
+int FreeDisplayNumber() {
+  for (int n = 9100; n < 9900; ++n)
+    if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+      return n;
+  return -1;
+}
+
+// An authority file that admits the holders of one cookie to display
+// Number (the server then refuses every client without it).
+void WriteAuthority(const fs::path& File, int Number) {
+  std::string bytes;
+  auto counted = [&](const std::string& Field) {
+    bytes += static_cast<char>(Field.size() >> 8);
+    bytes += static_cast<char>(Field.size() & 0xFF);
+    bytes += Field;
+  };
+  bytes += '\x01';  // FamilyLocal, high byte 0x01 0x00 = 256
+  bytes += '\x00';
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  counted(host);
+  counted(std::to_string(Number));
+  counted("MIT-MAGIC-COOKIE-1");
+  counted(std::string("0123456789abcdef", 16));
+  std::ofstream(File, std::ios::binary) << bytes;
+}
+
+struct TRun {
+  int Code = -1;
+  std::string Stderr;
+};
+
+// Program started with Display as its DISPLAY and Authority as its
+// XAUTHORITY, on the X platform, from Folder.
+TRun StartOn(const std::string& Program, const std::string& Display, const fs::path& Authority,
+             const fs::path& Folder) {
+  const fs::path err = Folder / "stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    setenv("DISPLAY", Display.c_str(), 1);
+    setenv("XAUTHORITY", Authority.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (chdir(Folder.c_str()) != 0) _exit(126);
+    execl(Program.c_str(), Program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  TRun r;
+  r.Code = WaitForExit(pid, 60);
+  std::ifstream in(err);
+  r.Stderr.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return r;
+}
+
+}  // namespace
+
+// A display that cannot be opened, because no server runs there or because
+// its server refuses us: both programs say so, naming it, and end with 1,
+// as when no display is named at all, instead of aborting in the window
+// system's start-up.
+TEST(StartLimits, ADisplayThatCannotBeOpenedIsRefusedWithOne) {
+  const fs::path folder = fs::temp_directory_path() / ("start_display_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const fs::path noAuthority = folder / "empty.auth", authority = folder / "server.auth";
+  std::ofstream(noAuthority).close();
+
+  // A server that admits only the holders of its cookie.
+  const int refusing = FreeDisplayNumber();
+  ASSERT_GT(refusing, 0);
+  WriteAuthority(authority, refusing);
+  const pid_t server = fork();
+  if (server == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execlp("Xvfb", "Xvfb", (":" + std::to_string(refusing)).c_str(), "-auth", authority.c_str(), "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(server, 0);
+  const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(refusing);
+  for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(socket)) << "the refusing server did not start";
+  const int absent = FreeDisplayNumber();
+  ASSERT_GT(absent, 0);
+
+  struct TProgram {
+    const char* Path;
+    const char* Title;
+  };
+  const TProgram programs[] = {{BRASK_KORVEL, "Brask Engine"}, {BRASK_SANDRETH, "Brask Mapmaker"}};
+  struct TCase {
+    std::string Display;
+    std::string Why;
+  };
+  const TCase cases[] = {
+      {":" + std::to_string(absent), "(no display server runs there)"},
+      {":" + std::to_string(refusing), "(its server refused the connection)"},
+  };
+  for (const TProgram& p : programs)
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(p.Title) + " on " + c.Display);
+      const TRun run = StartOn(p.Path, c.Display, noAuthority, folder);
+      EXPECT_EQ(run.Code, 1) << "the exit status (-1: still running after a minute; above 128: a signal)";
+      const std::string said =
+          std::string(p.Title) + ": cannot start: cannot open the display \"" + c.Display + "\" " + c.Why;
+      EXPECT_NE(run.Stderr.find(said), std::string::npos) << run.Stderr;
+    }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  fs::remove_all(folder);
 }

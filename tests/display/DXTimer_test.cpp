@@ -1,8 +1,11 @@
 #include "display/DXTimer.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -340,4 +343,64 @@ TEST_F(FrameTimer, TheDriverRunsFramesInsideRunWhileTheTimerOwnsIdle) {
   EXPECT_EQ(hookPasses, 101);
   EXPECT_FALSE(App->Terminated());
   EXPECT_TRUE(Driver->Failures().empty());
+}
+
+// A tick with nothing to do rests the timer: until its next tick is due the
+// idle passes let the loop sleep (Done left set) for the time still to go;
+// the next tick that works brings back passes without a pause.
+TEST_F(FrameTimer, ARestingTimerLetsTheLoopSleepUntilTheNextTick) {
+  struct TCase {
+    DWORD Interval;
+    std::int64_t Wait;  // after the resting tick
+    int Wake;           // the sleep the pass asks for
+  };
+  for (const TCase c : {TCase{10, 0, 10}, TCase{10, 3, 7}, TCase{1, 0, 1}, TCase{0, 0, 1}}) {
+    SCOPED_TRACE("interval " + std::to_string(c.Interval) + ", " + std::to_string(c.Wait) + " ms on");
+    Timers.clear();
+    TDXTimer* t = Make(c.Interval);
+    bool rest = true;
+    t->OnTimer = [&](TObject*, std::int32_t lag) {
+      Lags.push_back(lag);
+      if (rest) t->Rest();
+    };
+    AdvanceMs(c.Interval);
+    EXPECT_EQ(Pass(), Ticks{1});
+    EXPECT_TRUE(t->Resting());
+    AdvanceMs(c.Wait);
+    EXPECT_EQ(Pass(), Ticks{});
+    EXPECT_EQ(App->IdleWake(), c.Wake);
+    // Its time come, the timer ticks; this tick works, and the passes after
+    // it go on at once again.
+    rest = false;
+    AdvanceMs(c.Wake);
+    EXPECT_EQ(Pass(), Ticks{static_cast<std::int32_t>(std::max<std::int64_t>(c.Wait + c.Wake, 1) /
+                                                      std::max<DWORD>(c.Interval, 1))});
+    EXPECT_FALSE(t->Resting());
+    Pass();
+    EXPECT_EQ(App->IdleWake(), -1);
+  }
+}
+
+// Without the driver: a timer whose every tick rests lets the process sleep
+// between ticks (a small share of a core) and still ticks at its pace.
+TEST_F(FrameTimer, ARestingTimerSleepsInTheRealLoop) {
+  Driver.reset();
+  UseRealClock();
+  TForm* main = nullptr;
+  App->CreateForm(main);
+  TDXTimer* t = Make(1);
+  long ticks = 0;
+  t->OnTimer = [&](TObject*, std::int32_t) {
+    ++ticks;
+    t->Rest();
+  };
+  QTimer::singleShot(1000, [this] { App->Terminate(); });
+  timespec cpu0{}, cpu1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+  App->Run();
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  const double cpu = static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
+  std::printf("cpu %.3f ticks %ld\n", cpu, ticks);
+  EXPECT_LT(cpu, 0.3) << "CPU seconds in one second of resting ticks";
+  EXPECT_GT(ticks, 300) << "ticks in one second at 1 ms";
 }

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -344,31 +345,45 @@ TEST(ProgramMain, MakesTheFormsRunsTheLoopAndShowsAFailedStart) {
 }
 
 // A start that cannot go on says why on stderr and ends with 1: no display
-// for the window system in use, no memory, an exception that got out.
+// for the window system in use, or one named that cannot be opened (no
+// server there), no memory, an exception that got out.
 TEST(ProgramMain, AStartThatCannotGoOnSaysSoAndFails) {
+  // A display number no server serves here.
+  int number = 9700;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string absent = std::string(":").append(std::to_string(number));
+  const std::string noServer = "cannot open the display \"" + absent + "\" (no display server runs there)";
   struct TEnv {
-    const char *Platform, *Display, *Wayland;
-    bool Missing;
+    const char* Platform;
+    std::string Display;
+    const char* Wayland;
+    std::string Why;  // the start of what is said; empty: the start goes on
   };
   const TEnv envs[] = {
-      {"", "", "", true},           {"", ":0", "", false},
-      {"", "", "wayland-0", false}, {"xcb", "", "wayland-0", true},
-      {"xcb", ":1", "", false},     {"wayland", ":0", "", true},
-      {"offscreen", "", "", false},
+      {"", "", "", "no display to open the windows on (DISPLAY is not set)"},
+      {"", absent, "", noServer},
+      {"", "", "wayland-none", "cannot open the display \"wayland-none\" ("},
+      {"xcb", "", "wayland-0", "no display to open the windows on (DISPLAY is not set)"},
+      {"xcb", absent, "", noServer},
+      {"xcb", "no-colon", "", "cannot open the display \"no-colon\" (not a display name)"},
+      {"wayland", ":0", "", "no display to open the windows on (WAYLAND_DISPLAY is not set)"},
+      {"offscreen", "", "", ""},
   };
   const char* const names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
   std::vector<std::pair<bool, std::string>> saved;
   for (const char* n : names) saved.emplace_back(std::getenv(n) != nullptr, std::getenv(n) ? std::getenv(n) : "");
   for (const TEnv& e : envs) {
+    SCOPED_TRACE(std::string(e.Platform) + " " + e.Display + " " + e.Wayland);
     setenv("QT_QPA_PLATFORM", e.Platform, 1);
-    setenv("DISPLAY", e.Display, 1);
+    setenv("DISPLAY", e.Display.c_str(), 1);
     setenv("WAYLAND_DISPLAY", e.Wayland, 1);
-    EXPECT_EQ(!MissingDisplay().empty(), e.Missing) << e.Platform << " " << e.Display << " " << e.Wayland;
-    if (e.Missing) {
+    EXPECT_EQ(MissingDisplay().rfind(e.Why, 0), 0u) << MissingDisplay();
+    EXPECT_EQ(MissingDisplay().empty(), e.Why.empty()) << MissingDisplay();
+    if (!e.Why.empty()) {
       bool started = false;
       testing::internal::CaptureStderr();
       EXPECT_EQ(GuardedStart("Brask Engine", [&] { return started = true, 0; }), 1);
-      EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Brask Engine: cannot start: no display", 0), 0u);
+      EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("Brask Engine: cannot start: " + e.Why, 0), 0u);
       EXPECT_FALSE(started);
     }
   }
