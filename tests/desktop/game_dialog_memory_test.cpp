@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/Form4.h"
+#include "game/TrainForm.h"
 #include "platform/rtl/Cp1250.h"
 #include "platform/toolkit/Dialogs.h"
 #include "tests/desktop/DialogMemory.h"
@@ -45,7 +45,7 @@ void AnswerGroupBox(TLiveRun& R, const std::string& Text) {
 
 TEST(GameDialogMemory, InputAndMessageBoxesKeepNothing) {
   TPlayFolder folder;
-  TLiveRun::Run(ProgramMain, [&](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [&](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     OpenMapFromDialog(R, "dolina.map");
     WaitForGame(R, "the game's window is active");

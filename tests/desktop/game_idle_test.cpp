@@ -32,7 +32,7 @@ constexpr double kMostShare = 0.25;
 
 TEST(GameIdle, TheOpenMapDialogAtStartUpLetsTheProcessSleep) {
   TPlayFolder folder;
-  TLiveRun::Run(ProgramMain, [&](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [&](TLiveRun& R) {
     WaitForOpenMapDialog(R);
     const double share = CoreShare(R, kSeconds);
     std::printf("  the open-map dialog at start-up: %.0f %% of a core\n", share * 100);
@@ -49,7 +49,7 @@ TEST(GameIdle, TheOpenMapDialogAtStartUpLetsTheProcessSleep) {
 TEST(GameIdle, TheWindowLeftAfterAFailedStartLetsTheProcessSleep) {
   TPlayFolder folder;
   folder.AddFile("data/units/zzz.unt", std::vector<std::uint8_t>(10, 1));
-  TLiveRun::Run(ProgramMain, [&](TLiveRun& R) {
+  TLiveRun::Run(RunGame, [&](TLiveRun& R) {
     WaitForPaintedBox(R, "the box at start-up");
     R.X().Key("Return");
     WaitForNoSystemDialog(R, "the box at start-up closes");
