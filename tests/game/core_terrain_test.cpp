@@ -28,14 +28,7 @@ namespace {
 constexpr std::int32_t CX = -4, CY = 789;
 
 // One tick of the world, as the game's tick runs its steps.
-void Tick(TCoreWorld& W) {
-  AdvanceTickAndMana(W.S);
-  ComputeSlowFlags(W.S);
-  AdvanceTraining(W.S, W.Sink());
-  AdvanceConstruction(W.S, W.Sink());
-  MoveUnits(W.S);
-  RunCombat(W.S, W.Sink());
-}
+void Tick(TCoreWorld& W) { TickWorld(W); }
 
 bool Blocking(const TGameState& S, std::int64_t X, std::int64_t Y) { return TerrainUnder(S.Map, X, Y) != tkPlain; }
 

@@ -54,7 +54,8 @@ class River : public GameProgramTest {
   }
   // Opens dolina.map and centres the view on the Mag, as a player does:
   // the Mag selected, then "Resetuj".
-  void StartOnTheMag() {
+  // Opens dolina.map from the play folder, as the game's start-up does.
+  void OpenDolina() {
     std::filesystem::current_path(BRASK_PLAY_DIR);
     CreateForms();
     AnswerOpenMap("dolina.map");
@@ -62,6 +63,10 @@ class River : public GameProgramTest {
     Driver->Pump(2);
     ASSERT_EQ(G().GameRunning, 1);
     Ticks(2);
+  }
+  void StartOnTheMag() {
+    OpenDolina();
+    if (HasFatalFailure()) return;
     TUnit* mag = Named("Mag 1");
     ASSERT_NE(mag, nullptr);
     for (int u = 1; u <= G().UnitCount; ++u) G().Units[static_cast<std::size_t>(u)].Selected = 0;
@@ -102,13 +107,8 @@ class River : public GameProgramTest {
 };
 
 TEST_F(River, AGroupStopsAtTheBankAndComesBackWhenSentBack) {
-  std::filesystem::current_path(BRASK_PLAY_DIR);
-  CreateForms();
-  AnswerOpenMap("dolina.map");
-  Form1->Show();
-  Driver->Pump(2);
-  ASSERT_EQ(G().GameRunning, 1);
-  Ticks(2);
+  OpenDolina();
+  if (HasFatalFailure()) return;
 
   Driver->AnswerNext([](TDialogEvent& D) {
     auto* box = dynamic_cast<TInputBoxForm*>(D.Form);
