@@ -7,15 +7,38 @@
 
 #include "render/RenderGenerator.h"
 
-bool RenderForceInterpreter = false;
-bool RenderDenyCodeBuffer = false;
+namespace {
 
-TDXRMachine::TDXRMachine() {
-  void* p = RenderDenyCodeBuffer
-                ? MAP_FAILED
-                : mmap(nullptr, RenderCodeSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+class TSystemCodeMemory final : public TCodeMemory {
+ public:
+  void* Allocate(std::size_t Size) override {
+    void* p = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+  }
+  bool Protect(void* Memory, std::size_t Size, bool Executable) override {
+    return mprotect(Memory, Size, Executable ? PROT_READ | PROT_EXEC : PROT_READ | PROT_WRITE) == 0;
+  }
+  void Release(void* Memory, std::size_t Size) override { munmap(Memory, Size); }
+};
+
+TRenderExecution RendererExecution = TRenderExecution::Generated;
+
+}  // namespace
+
+TCodeMemory& SystemCodeMemory() {
+  // Never destroyed: machines that live in statics release their code
+  // memory at exit, after statics made later than them are gone.
+  static TSystemCodeMemory* memory = new TSystemCodeMemory;
+  return *memory;
+}
+
+TRenderExecution RenderExecution() { return RendererExecution; }
+
+void SetRenderExecution(TRenderExecution Execution) { RendererExecution = Execution; }
+
+TDXRMachine::TDXRMachine(TCodeMemory& Memory) : CodeMemory(Memory) {
   // Without executable memory the machine still works through its steps.
-  Code = p == MAP_FAILED ? nullptr : p;
+  Code = CodeMemory.Allocate(RenderCodeSize);
   if (Code) Scratch = std::make_unique<std::uint8_t[]>(RenderCodeSize);
   AddClamp = AddClampTable;
   SubClampCentre = SubClampTable + 255;
@@ -23,13 +46,13 @@ TDXRMachine::TDXRMachine() {
 }
 
 TDXRMachine::~TDXRMachine() {
-  if (Code) munmap(Code, RenderCodeSize);
+  if (Code) CodeMemory.Release(Code, RenderCodeSize);
 }
 
 bool TDXRMachine::SetCodeWritable(bool Writable) {
   if (!Code) return false;
   if (CodeWritable == Writable) return true;
-  if (mprotect(Code, RenderCodeSize, Writable ? PROT_READ | PROT_WRITE : PROT_READ | PROT_EXEC) != 0) return false;
+  if (!CodeMemory.Protect(Code, RenderCodeSize, !Writable)) return false;
   CodeWritable = Writable;
   return true;
 }
@@ -241,7 +264,8 @@ void TDXRMachine::Compile(TRenderNode* Root) {
   }
   ZeroColor = TRenderColor{};
 
-  const bool native = !ForceInterpreter && !RenderForceInterpreter && Code;
+  const bool native =
+      Execution == TRenderExecution::Generated && RenderExecution() == TRenderExecution::Generated && Code;
 #if !defined(__x86_64__)
   const bool canRun = false;
 #else

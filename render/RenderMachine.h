@@ -216,9 +216,32 @@ struct TPackedSpan {
   friend bool operator==(const TPackedSpan&, const TPackedSpan&) = default;
 };
 
+// The memory a machine's generated code runs from: writable while code is
+// copied in, executable (and no longer writable) while it runs.
+class TCodeMemory {
+ public:
+  virtual ~TCodeMemory() = default;
+  // Size bytes of writable memory, or nullptr when the system refuses them;
+  // a machine without code memory runs its routines through the interpreter.
+  virtual void* Allocate(std::size_t Size) = 0;
+  // Executable and read-only, or writable and not executable.
+  virtual bool Protect(void* Memory, std::size_t Size, bool Executable) = 0;
+  virtual void Release(void* Memory, std::size_t Size) = 0;
+};
+
+// Pages mapped from the system, the memory machines take unless given another.
+TCodeMemory& SystemCodeMemory();
+
+// How routines run: Generated compiles to native code where a machine has
+// code memory and the routine fits it, falling back to the steps;
+// Interpreted always runs the steps, the portable path that gives the same
+// pixels.
+enum class TRenderExecution : BYTE { Generated, Interpreted };
+
 class TDXRMachine : public TDXRMachineState {
  public:
-  TDXRMachine();
+  // The code memory must outlive the machine.
+  explicit TDXRMachine(TCodeMemory& Memory = SystemCodeMemory());
   ~TDXRMachine();
   TDXRMachine(const TDXRMachine&) = delete;
   TDXRMachine& operator=(const TDXRMachine&) = delete;
@@ -239,8 +262,9 @@ class TDXRMachine : public TDXRMachineState {
   std::vector<TRenderStep> Steps;
   int EntryStep = -1;
 
-  // Test hook: compile to steps only, never to native code.
-  bool ForceInterpreter = false;
+  // This machine's choice; it runs generated code only when neither it nor
+  // the renderer (RenderExecution) chose the interpreter.
+  TRenderExecution Execution = TRenderExecution::Generated;
 
   // Times a compile wrote new code into the executable buffer. A compile
   // whose code equals the routine in place keeps that routine: the code
@@ -252,6 +276,7 @@ class TDXRMachine : public TDXRMachineState {
   TPackedSpan SpanInPlace;
 
  private:
+  TCodeMemory& CodeMemory;
   bool CodeWritable = true;
   // Generation goes to Scratch first; CodeLength bytes of it are in Code.
   std::unique_ptr<std::uint8_t[]> Scratch;
@@ -275,11 +300,9 @@ void InterpretRoutine(TDXRMachine& Machine, int Count);
 TDXRMachine& RenderMachine();
 // Frees the unit's machine (unit stop); nothing when none was made.
 void RenderUnitStop();
-// Test hook: every machine compiles to steps only.
-extern bool RenderForceInterpreter;
-// Test hook: machines made while it is set get no code buffer, as when the
-// system refuses the memory.
-extern bool RenderDenyCodeBuffer;
+// The renderer's choice for every machine, Generated unless set.
+TRenderExecution RenderExecution();
+void SetRenderExecution(TRenderExecution Execution);
 
 template <typename T>
 inline int StateOffset(const TDXRMachineState& m, const T& field) {

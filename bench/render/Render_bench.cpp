@@ -47,12 +47,12 @@ void RunDraw(benchmark::State& state, TRenderBlendOp op, TImpl impl) {
     TRenderSurface s, d;
     InitRGBSurface(s, c.SrcW, c.SrcH, 32, p.Src.data(), c.SrcW * 4, 0xFF0000, 0xFF00, 0xFF, 0);
     InitRGBSurface(d, SurfW, SurfH, 32, p.Dst.data(), SurfW * 4, 0xFF0000, 0xFF00, 0xFF, 0);
-    RenderForceInterpreter = impl == Interpreter;
+    SetRenderExecution(impl == Interpreter ? TRenderExecution::Interpreted : TRenderExecution::Generated);
     for (auto _ : state) {
       DrawStretchBlend(d, s, dr, sr, op, op == 10 ? Alpha : 255, op == 1, Key);
       benchmark::DoNotOptimize(p.Dst.data());
     }
-    RenderForceInterpreter = false;
+    SetRenderExecution(TRenderExecution::Generated);
   } else if (impl == Pixman || impl == PixmanSrc) {
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, c.SrcW, c.SrcH,
                                                    reinterpret_cast<uint32_t*>(p.SrcArgb.data()), c.SrcW * 4);

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <set>
 
 namespace {
 
 struct Module {
   std::string name;
   std::map<std::string, FARPROC> entries;
-  std::set<std::string> missingEntries;
-  bool missing = false;
+  bool registered = false;
   int loads = 0;
   int frees = 0;
   int refs = 0;
@@ -47,7 +45,7 @@ Module& Ensure(const std::string& name) {
 HMODULE LoadLibraryA(const char* lpLibFileName) {
   if (!lpLibFileName) return nullptr;
   Module* m = Find(lpLibFileName);
-  if (!m || m->missing || m->entries.empty()) return nullptr;
+  if (!m || !m->registered) return nullptr;
   ++m->loads;
   ++m->refs;
   return reinterpret_cast<HMODULE>(m);
@@ -56,7 +54,6 @@ HMODULE LoadLibraryA(const char* lpLibFileName) {
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName) {
   if (!hModule || !lpProcName) return nullptr;
   auto* m = reinterpret_cast<Module*>(hModule);
-  if (m->missingEntries.count(lpProcName)) return nullptr;
   auto it = m->entries.find(lpProcName);
   return it == m->entries.end() ? nullptr : it->second;
 }
@@ -75,21 +72,22 @@ namespace ModuleRegistry {
 void Register(const std::string& name, const std::map<std::string, FARPROC>& entries) {
   Module& m = Ensure(name);
   m.entries = entries;
+  m.registered = true;
+}
+
+void Unregister(const std::string& name) {
+  // The record stays: handles given out point at it.
+  if (Module* m = Find(name)) m->registered = false;
 }
 
 bool IsRegistered(const std::string& name) {
   Module* m = Find(name);
-  return m && !m->entries.empty();
+  return m && m->registered;
 }
 
-void SetMissing(const std::string& name, bool missing) { Ensure(name).missing = missing; }
-
-void SetEntryMissing(const std::string& name, const std::string& entry, bool missing) {
-  Module& m = Ensure(name);
-  if (missing)
-    m.missingEntries.insert(entry);
-  else
-    m.missingEntries.erase(entry);
+std::map<std::string, FARPROC> Entries(const std::string& name) {
+  Module* m = Find(name);
+  return m && m->registered ? m->entries : std::map<std::string, FARPROC>{};
 }
 
 int LoadCount(const std::string& name) {
@@ -108,11 +106,7 @@ int References(const std::string& name) {
 }
 
 void ResetCounters() {
-  for (auto& [k, m] : Modules()) {
-    m->loads = m->frees = 0;
-    m->missing = false;
-    m->missingEntries.clear();
-  }
+  for (auto& [k, m] : Modules()) m->loads = m->frees = 0;
 }
 
 }  // namespace ModuleRegistry

@@ -14,13 +14,17 @@ BOOL FreeLibrary(HMODULE hLibModule);
 
 namespace ModuleRegistry {
 
-// Registers (or replaces) a module with its exported entry points.
+// Registers (or replaces) a module with its exported entry points. A
+// registered module loads by name, even one that exports nothing.
 void Register(const std::string& name, const std::map<std::string, FARPROC>& entries);
+// Takes a module out of the registry: it no longer loads by name. Handles
+// already given out stay valid, with the entries they had, until freed; the
+// counters are kept.
+void Unregister(const std::string& name);
 bool IsRegistered(const std::string& name);
-
-// Test hooks: a module that will not load, an entry point that is missing.
-void SetMissing(const std::string& name, bool missing);
-void SetEntryMissing(const std::string& name, const std::string& entry, bool missing);
+// The entry points a registered module exports (none for an unknown or
+// unregistered one).
+std::map<std::string, FARPROC> Entries(const std::string& name);
 
 // How often a module was loaded by LoadLibraryA and freed by FreeLibrary, and
 // how many references are held now.
@@ -28,7 +32,7 @@ int LoadCount(const std::string& name);
 int FreeCount(const std::string& name);
 int References(const std::string& name);
 
-// Forgets the counters and test hooks (not the registrations).
+// Forgets the counters (not the registrations).
 void ResetCounters();
 
 }  // namespace ModuleRegistry

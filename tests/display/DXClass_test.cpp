@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/Modules.h"
+#include "platform/win/testing/ModuleFaults.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class LibraryLoader : public ::testing::Test {
   }
   void TearDown() override {
     FreeBoundLibraries();
+    RestoreModules();
     ModuleRegistry::ResetCounters();
   }
 };
@@ -63,11 +65,11 @@ TEST_F(LibraryLoader, MissingEntryNamesTheLibraryAndKeepsItLoaded) {
 }
 
 TEST_F(LibraryLoader, LibraryThatFailsToLoadIsTriedAgain) {
-  ModuleRegistry::SetMissing("Fake.dll", true);
+  WithdrawModule("Fake.dll");
   EXPECT_EQ(MessageOf("Fake.dll", "One"), "Fake.dll not loaded");
   EXPECT_EQ(MessageOf("fAKE.dll", "One"), "fAKE.dll not loaded");
   EXPECT_EQ(ModuleRegistry::LoadCount("Fake.dll"), 0);
-  ModuleRegistry::SetMissing("Fake.dll", false);
+  RestoreModules();
   EXPECT_EQ(BindLibraryProc("Fake.dll", "One"), Addr(&EntryOne));
   EXPECT_EQ(ModuleRegistry::LoadCount("Fake.dll"), 1);
   EXPECT_EQ(MessageOf("Unknown.dll", "One"), "Unknown.dll not loaded");

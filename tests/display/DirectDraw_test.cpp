@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/DirectDrawSurface.h"
+#include "platform/win/testing/ModuleFaults.h"
 #include "tests/display/DirectDrawFixtures.h"
 
 namespace {
@@ -60,12 +61,12 @@ TEST_F(DirectDrawObject, CreationFailures) {
     } catch (const EDirectDrawError& e) { EXPECT_EQ(e.Message(), "DirectDraw cannot be initialized"); }
   }
   FreeBoundLibraries();
-  ModuleRegistry::SetMissing("DDraw.dll", true);
+  WithdrawModule("DDraw.dll");
   EXPECT_EQ(MessageOf([] { TDirectDraw dd(nullptr); }), "DDraw.dll not loaded");
-  ModuleRegistry::SetMissing("DDraw.dll", false);
-  ModuleRegistry::SetEntryMissing("DDraw.dll", "DirectDrawCreate", true);
+  RestoreModules();
+  WithdrawEntry("DDraw.dll", "DirectDrawCreate");
   EXPECT_EQ(MessageOf([] { TDirectDraw dd(nullptr, false); }), "DDraw.dll not loaded");
-  ModuleRegistry::SetEntryMissing("DDraw.dll", "DirectDrawCreate", false);
+  RestoreModules();
   EXPECT_NO_THROW(TDirectDraw(nullptr, false));
 }
 

@@ -215,7 +215,7 @@ TEST_F(InputComponent, MissingDirectInputLeavesTheComponentUsable) {
     const char* What;
     void (*Break)();
   } cases[] = {
-      {"no entry point", [] { ModuleRegistry::SetEntryMissing("DInput.dll", "DirectInputCreateA", true); }},
+      {"no entry point", [] { WithdrawEntry("DInput.dll", "DirectInputCreateA"); }},
       {"creation fails", [] { DInputTest::SetCreateResult(DIERR_OUTOFMEMORY); }},
   };
   for (const Case& c : cases) {
@@ -231,6 +231,7 @@ TEST_F(InputComponent, MissingDirectInputLeavesTheComponentUsable) {
     EXPECT_TRUE(input->States.Contains(stRight));
     Driver->KeyUp('L');
     input->Free();
+    RestoreModules();
     ModuleRegistry::ResetCounters();
     DInputTest::Reset();
   }
@@ -240,7 +241,7 @@ TEST_F(InputComponent, MissingDirectInputLeavesTheComponentUsable) {
 }
 
 TEST_F(InputComponent, AnEnabledMouseNeedsDirectInput) {
-  ModuleRegistry::SetEntryMissing("DInput.dll", "DirectInputCreateA", true);
+  WithdrawEntry("DInput.dll", "DirectInputCreateA");
   auto* input = new TDXInput(Main);
   input->BeginLoading();
   input->Mouse()->SetEnabled(true);

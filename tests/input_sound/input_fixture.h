@@ -21,6 +21,7 @@
 #include "platform/win/Time.h"
 #include "platform/win/Window.h"
 #include "platform/win/testing/ManualClock.h"
+#include "platform/win/testing/ModuleFaults.h"
 #include "platform/win/testing/VirtualJoystick.h"
 
 class InputFixture : public ::testing::Test {
@@ -50,6 +51,7 @@ class InputFixture : public ::testing::Test {
     EXPECT_EQ(DirectInputSharedCount(), 0);
     EXPECT_EQ(DInputTest::LiveObjects(), 0) << "a stand-in object was not released";
     DInputTest::Reset();
+    RestoreModules();
     ModuleRegistry::ResetCounters();
     VirtualJoystickRemoveAll();
     KeyStateReleaseAll();

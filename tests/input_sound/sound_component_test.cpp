@@ -183,7 +183,7 @@ TEST_F(SoundComponentTest, FailuresThatLoadingPassesOn) {
 
   // No library: the loader's error.
   FreeBoundLibraries();
-  ModuleRegistry::SetMissing("DSound.dll", true);
+  WithdrawModule("DSound.dll");
   try {
     sound->Initialize();
     ADD_FAILURE() << "no exception";
@@ -244,7 +244,7 @@ TEST_F(SoundComponentTest, WindowLoadingAttachesTheWavesOrFailsWithoutTheLibrary
 
   // Without the library the window does not load.
   FreeBoundLibraries();
-  ModuleRegistry::SetMissing("DSound.dll", true);
+  WithdrawModule("DSound.dll");
   try {
     App->CreateForm(form);
     ADD_FAILURE() << "the window loaded";

@@ -59,13 +59,13 @@ TEST_F(DirectSoundTest, DeviceCreationFailures) {
       {"no library",
        [] {
          FreeBoundLibraries();
-         ModuleRegistry::SetMissing("DSound.dll", true);
+         WithdrawModule("DSound.dll");
        },
        "DSound.dll not loaded", false},
       {"no entry point",
        [] {
          FreeBoundLibraries();
-         ModuleRegistry::SetEntryMissing("DSound.dll", "DirectSoundCreate", true);
+         WithdrawEntry("DSound.dll", "DirectSoundCreate");
        },
        "DSound.dll not loaded", false},
   };
@@ -83,6 +83,7 @@ TEST_F(DirectSoundTest, DeviceCreationFailures) {
       EXPECT_EQ(e.Message(), c.Message);
     }
     EXPECT_EQ(DSoundTest::DeviceCount(), 0);
+    RestoreModules();
     ModuleRegistry::ResetCounters();
     DSoundTest::ClearFaults();
   }

@@ -26,6 +26,7 @@
 #include "platform/win/Modules.h"
 #include "platform/win/Time.h"
 #include "platform/win/testing/ManualClock.h"
+#include "platform/win/testing/ModuleFaults.h"
 #include "tests/input_sound/WaveTestFiles.h"
 
 namespace SoundSpy {
@@ -215,6 +216,7 @@ class SoundFixture : public ::testing::Test {
     EXPECT_EQ(DSoundTest::DeviceCount(), 0) << "a sound device was not released";
     EXPECT_EQ(DSoundTest::VoiceCount(), 0) << "a sound buffer was not released";
     SetWaitObserver(nullptr);
+    RestoreModules();
     ModuleRegistry::Register("DSound.dll", {{"DirectSoundCreate", reinterpret_cast<FARPROC>(&DirectSoundCreate)}});
     DSoundTest::Reset();
     ModuleRegistry::ResetCounters();

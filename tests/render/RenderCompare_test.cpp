@@ -59,7 +59,7 @@ TEST_P(StretchBlendCompare, GeneratedCodeMatchesInterpreterForEveryFormatPair) {
         if (rng() % 4 == 0) colorKey &= 0x00FFFFFF;
         const std::vector<BYTE> before = dst.Memory;
 
-        RenderForceInterpreter = false;
+        SetRenderExecution(TRenderExecution::Generated);
         RenderMachine().Reset();
         DrawStretchBlend(dst.S, src.S, dstRect, srcRect, op, alpha, key, colorKey);
         const bool ran = RenderMachine().HasRoutine();
@@ -69,9 +69,9 @@ TEST_P(StretchBlendCompare, GeneratedCodeMatchesInterpreterForEveryFormatPair) {
         changed += native != before;
 
         dst.Memory = before;
-        RenderForceInterpreter = true;
+        SetRenderExecution(TRenderExecution::Interpreted);
         DrawStretchBlend(dst.S, src.S, dstRect, srcRect, op, alpha, key, colorKey);
-        RenderForceInterpreter = false;
+        SetRenderExecution(TRenderExecution::Generated);
         ASSERT_EQ(native, dst.Memory) << "op " << int(op) << " alpha " << alpha << " key " << key;
       }
     }
@@ -124,15 +124,15 @@ TEST(StretchBlendCompare, PackedSpansMatchInterpreter) {
           if (!stretch && round % 4 == 3) dstRect = RECT{-2, -1, sw - 2, sh - 1};  // clipped at the top left
           const RECT srcRect{0, 0, sw, sh};
           const std::vector<BYTE> before = dst.Memory;
-          RenderForceInterpreter = false;
+          SetRenderExecution(TRenderExecution::Generated);
           RenderMachine().Reset();
           DrawStretchBlend(dst.S, src.S, dstRect, srcRect, op, alpha, key, colorKey);
           ASSERT_TRUE(!RenderMachine().HasRoutine() || RenderMachine().IsNative());
           const std::vector<BYTE> native = dst.Memory;
           dst.Memory = before;
-          RenderForceInterpreter = true;
+          SetRenderExecution(TRenderExecution::Interpreted);
           DrawStretchBlend(dst.S, src.S, dstRect, srcRect, op, alpha, key, colorKey);
-          RenderForceInterpreter = false;
+          SetRenderExecution(TRenderExecution::Generated);
           ASSERT_EQ(native, dst.Memory) << "alpha " << alpha << " key " << key << " colour key " << colorKey;
         }
 }
@@ -229,7 +229,7 @@ TEST_P(RandomTreeCompare, GeneratedCodeMatchesInterpreterForRandomTrees) {
   TMMXScope mmx(GetParam());
   auto native = std::make_unique<TDXRMachine>();
   auto interp = std::make_unique<TDXRMachine>();
-  interp->ForceInterpreter = true;
+  interp->Execution = TRenderExecution::Interpreted;
   std::mt19937 rng(GetParam() ? 99 : 77);
   const auto& formats = TestFormats();
   int nativeRoutines = 0, changed = 0;
@@ -303,10 +303,10 @@ TEST(StretchBlendCompare, TextureSharingTheDestinationMemory) {
       TRenderSurface dest, tex;
       InitRGBSurface(dest, 40, 6, 32, memory.data() + 1, 160, 0xFF0000, 0xFF00, 0xFF, 0);
       InitRGBSurface(tex, 40, 6, 32, memory.data(), 160, 0xFF0000, 0xFF00, 0xFF, 0);
-      RenderForceInterpreter = interpreted == 1;
+      SetRenderExecution(interpreted == 1 ? TRenderExecution::Interpreted : TRenderExecution::Generated);
       const RECT r{0, 0, 40, 6};
       DrawStretchBlend(dest, tex, r, r, op, 200, false, 0);
-      RenderForceInterpreter = false;
+      SetRenderExecution(TRenderExecution::Generated);
       results[interpreted] = memory;
     }
     EXPECT_NE(results[0], before);

@@ -8,6 +8,30 @@
 
 namespace {
 
+// Code memory the system refuses.
+class TRefusedCodeMemory final : public TCodeMemory {
+ public:
+  void* Allocate(std::size_t) override { return nullptr; }
+  bool Protect(void*, std::size_t, bool) override { return false; }
+  void Release(void*, std::size_t) override { ADD_FAILURE() << "released memory never given"; }
+};
+
+// Ordinary memory that can never be made executable; counts what it gives
+// and takes back.
+class TDataOnlyCodeMemory final : public TCodeMemory {
+ public:
+  int Given = 0, Released = 0;
+  void* Allocate(std::size_t Size) override {
+    ++Given;
+    return ::operator new(Size);
+  }
+  bool Protect(void*, std::size_t, bool Executable) override { return !Executable; }
+  void Release(void* Memory, std::size_t) override {
+    ++Released;
+    ::operator delete(Memory);
+  }
+};
+
 class MachineTest : public testing::Test {
  protected:
   std::unique_ptr<TDXRMachine> M = std::make_unique<TDXRMachine>();
@@ -198,9 +222,8 @@ TEST_F(MachineTest, RoutineTooLargeForTheBufferRunsThroughTheInterpreter) {
 }
 
 TEST(MachineCodeBuffer, WithoutExecutableMemoryTheInterpreterDraws) {
-  RenderDenyCodeBuffer = true;
-  auto m = std::make_unique<TDXRMachine>();
-  RenderDenyCodeBuffer = false;
+  TRefusedCodeMemory refused;
+  auto m = std::make_unique<TDXRMachine>(refused);
   EXPECT_EQ(m->Code, nullptr);
   DWORD out[3] = {};
   TRenderSurface d;
@@ -213,6 +236,31 @@ TEST(MachineCodeBuffer, WithoutExecutableMemoryTheInterpreterDraws) {
   EXPECT_FALSE(m->IsNative());
   m->Run(3);
   for (DWORD v : out) EXPECT_EQ(v, 0x123456u);
+}
+
+TEST(MachineCodeBuffer, MemoryThatCannotBeMadeExecutableLeavesTheRoutineToTheInterpreter) {
+  TDataOnlyCodeMemory memory;
+  {
+    TDXRMachine m(memory);
+    ASSERT_NE(m.Code, nullptr);
+    DWORD out[3] = {};
+    TRenderSurface d;
+    InitRGBSurface(d, 3, 1, 32, out, 12, 0xFF0000, 0xFF00, 0xFF, 0);
+    for (int draw = 0; draw < 2; ++draw) {
+      m.Reset();
+      m.Dest = &d;
+      m.ColorSlots[0].Color = TRenderColor{0x1200, 0x3400, 0x5600, 0};
+      m.Compile(m.NewLeafNode(rnColor));
+      ASSERT_TRUE(m.HasRoutine());
+      EXPECT_FALSE(m.IsNative());
+      EXPECT_EQ(m.CodeInstalls, 0);
+      m.Run(3);
+      for (DWORD v : out) EXPECT_EQ(v, 0x123456u);
+    }
+  }
+  // The machine gives its memory back to where it came from, once.
+  EXPECT_EQ(memory.Given, 1);
+  EXPECT_EQ(memory.Released, 1);
 }
 
 TEST_F(MachineTest, SecondCompileRebuildsUsedSlotLists) {
@@ -278,7 +326,7 @@ TEST(MachineCodeBuffer, RepeatedCompileKeepsTheRoutineAndAChangedOneReplacesIt) 
       InitRGBSurface(tex, 4, 1, 32, texture, 16, 0xFF0000, 0xFF00, 0xFF, 0);
       const int before = m->CodeInstalls;
       m->Reset();
-      m->ForceInterpreter = interpreted == 1;
+      m->Execution = interpreted == 1 ? TRenderExecution::Interpreted : TRenderExecution::Generated;
       m->Dest = &dest;
       TRenderTextureSlot& slot = m->TextureSlots[0];
       slot.Surface = &tex;

@@ -16,11 +16,11 @@ class RenderModeTest : public testing::TestWithParam<std::tuple<bool, bool>> {
   bool Mmx() const { return std::get<1>(GetParam()); }
   void SetUp() override {
     CpuHasMMX = Mmx() && ProbeCpuMMX();
-    RenderForceInterpreter = Interpreter();
+    SetRenderExecution(Interpreter() ? TRenderExecution::Interpreted : TRenderExecution::Generated);
   }
   void TearDown() override {
     CpuHasMMX = SavedMMX;
-    RenderForceInterpreter = false;
+    SetRenderExecution(TRenderExecution::Generated);
   }
 };
 
