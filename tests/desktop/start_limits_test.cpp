@@ -6,6 +6,7 @@
 // display that cannot be opened: each says so on stderr and ends with 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/rtl/ScopeExit.h"
 #include "tests/desktop/support/XServer.h"
 #include "tests/support/AddressSpaceLimit.h"
 
@@ -172,6 +174,14 @@ TRun StartOn(const std::string& Program, const std::string& Display, const fs::p
 // as when no display is named at all, instead of aborting in the window
 // system's start-up.
 TEST(StartLimits, ADisplayThatCannotBeOpenedIsRefusedWithOne) {
+  // The copies of this test that run side by side (one a window manager)
+  // take their turns: each looks for free display numbers and starts a
+  // server on one, and another copy's server must not stand on the number
+  // this one takes for a display where nothing runs.
+  const int turn = open("/tmp/brask_start_display.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(turn, 0);
+  ASSERT_EQ(flock(turn, LOCK_EX), 0);
+  const TScopeExit release([turn] { close(turn); });
   const fs::path folder = fs::temp_directory_path() / ("start_display_" + std::to_string(getpid()));
   fs::create_directories(folder);
   const fs::path noAuthority = folder / "empty.auth", authority = folder / "server.auth";
