@@ -120,10 +120,8 @@ inline void UseFileDialog(TLiveRun& R, const std::string& Key, const std::string
   WaitForNoSystemDialog(R, "the file dialog closes");
 }
 
-// Saves the map through the file dialog (Ctrl+S) as HostPath, waits for the
-// whole file and reads it back.
-inline std::unique_ptr<TMapFile> SaveAndReadBack(TLiveRun& R, const std::string& HostPath) {
-  UseFileDialog(R, "s", HostPath);
+// Waits until the whole map file HostPath is written and reads it back.
+inline std::unique_ptr<TMapFile> ReadBackOnceWritten(TLiveRun& R, const std::string& HostPath) {
   R.WaitFor(
       "the map file is written",
       [&] {
@@ -134,6 +132,13 @@ inline std::unique_ptr<TMapFile> SaveAndReadBack(TLiveRun& R, const std::string&
   auto file = std::make_unique<TMapFile>();
   ReadMapFile(Utf8ToCp1250(HostPath), *file);
   return file;
+}
+
+// Saves the map through the file dialog (Ctrl+S) as HostPath, waits for the
+// whole file and reads it back.
+inline std::unique_ptr<TMapFile> SaveAndReadBack(TLiveRun& R, const std::string& HostPath) {
+  UseFileDialog(R, "s", HostPath);
+  return ReadBackOnceWritten(R, HostPath);
 }
 
 inline void OpenMap(TLiveRun& R, const std::string& HostPath) {

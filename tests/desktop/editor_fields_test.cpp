@@ -171,16 +171,7 @@ TEST(EditorFields, ASizeLeftWithoutTabShowsTheValueHeld) {
       WaitForFileDialog(R);
       TypeFileName(R, path);
       WaitForNoSystemDialog(R, "the file dialog closes");
-      R.WaitFor(
-          "the map file is written",
-          [&] {
-            std::error_code ec;
-            return std::filesystem::file_size(path, ec) == TMapFile::SerializedSize;
-          },
-          20);
-      auto file = std::make_unique<TMapFile>();
-      ReadMapFile(Utf8ToCp1250(path), *file);
-      return file;
+      return ReadBackOnceWritten(R, path);
     };
     struct TWay {
       const char* What;
